@@ -58,49 +58,118 @@ constexpr int kBloque = 8;
   for (int l = 0; l < kBloque; ++l) v[l] = (b - a) * (static_cast<double>(k) + l) / d + a;
 }
 
+// The walk from p toward q, whose sample k lies at (q - p) k / d + p.
+class Camino {
+ public:
+  Camino(const uint16_t* imagen, const Dimensiones* dims, PuntoReal p, PuntoReal q, double d)
+      : imagen_(imagen), columnas_(dims->dim0), filas_(dims->dim1), p_(p), q_(q), d_(d) {}
+
+  // The background samples among desde ... hasta - 1, counted until there
+  // are more than basta.
+  int fondo(int desde, int hasta, int basta) const {
+    int aciertos = 0;
+    double xs[kBloque], ys[kBloque];
+    for (int k = desde; k < hasta; k += kBloque) {
+      posicionesBloque(p_.x, q_.x, d_, k, xs);
+      posicionesBloque(p_.y, q_.y, d_, k, ys);
+      const int n = std::min(kBloque, hasta - k);
+      for (int l = 0; l < n; ++l) {
+        const int x = pisoEntero32(xs[l]);
+        const int y = pisoEntero32(ys[l]);
+        if (x > 0 && x < columnas_ && y > 0 && y < filas_ &&
+            imagen_[static_cast<std::size_t>(y) * static_cast<std::size_t>(columnas_) + static_cast<std::size_t>(x)] <=
+                255 &&
+            ++aciertos > basta)
+          return aciertos;
+      }
+    }
+    return aciertos;
+  }
+
+  // At least the background samples among desde ... hasta - 1: twice the
+  // background of the box their pixels lie in, as a pixel holds two samples
+  // at most (they are a unit apart, its diagonal is shorter than two). Each
+  // coordinate of a sample is computed by steps that only grow, or only
+  // shrink, with k, so the pixels of the samples between two lie between
+  // theirs.
+  int cota(const SumasFondo& sumas, int desde, int hasta) const {
+    const int n = hasta - desde;
+    const double xa = std::floor(posicion(p_.x, q_.x, desde)), xb = std::floor(posicion(p_.x, q_.x, hasta - 1));
+    const double ya = std::floor(posicion(p_.y, q_.y, desde)), yb = std::floor(posicion(p_.y, q_.y, hasta - 1));
+    // Column 0 and row 0 are never background; nor is anything off the slice.
+    const double x0 = std::max(std::min(xa, xb), 1.0), x1 = std::min(std::max(xa, xb), columnas_ - 1.0);
+    const double y0 = std::max(std::min(ya, yb), 1.0), y1 = std::min(std::max(ya, yb), filas_ - 1.0);
+    if (!(x0 <= x1 && y0 <= y1)) return 0;
+    if ((x1 - x0 + 1) * (y1 - y0 + 1) > SumasFondo::kAreaMaxima) return n;
+    const int fondo = sumas.enCaja(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1), static_cast<int>(y1));
+    return static_cast<int>(std::min<long long>(n, 2LL * fondo));
+  }
+
+ private:
+  double posicion(double a, double b, int k) const { return (b - a) * static_cast<double>(k) / d_ + a; }
+
+  const uint16_t* imagen_;
+  int columnas_, filas_;
+  PuntoReal p_, q_;
+  double d_;
+};
+
+// Whether more than umbral of the samples 0 ... pasos - 1 are background,
+// passing over the stretches whose boxes hold too little background: the
+// stretch is halved while its bound leaves the answer open, and short ones
+// are walked. The first half is taken first, so a path through background
+// is answered as soon as the plain walk would.
+bool masFondoQue(const Camino& camino, const SumasFondo& sumas, int pasos, int umbral) {
+  struct Tramo {
+    int desde, hasta, cota;
+  };
+  // Halving a stretch of at most 2^31 samples leaves at most 32 pending.
+  Tramo pila[64];
+  int n = 0;
+  long long aciertos = 0;
+  long long pendiente = camino.cota(sumas, 0, pasos);
+  if (pendiente <= umbral) return false;
+  pila[n++] = {0, pasos, static_cast<int>(pendiente)};
+  while (n > 0) {
+    const Tramo t = pila[--n];
+    const int largo = t.hasta - t.desde;
+    // A short stretch, or one whose bound says nothing, is walked.
+    if (largo <= 16 || (largo <= 64 && t.cota >= largo)) {
+      aciertos += camino.fondo(t.desde, t.hasta, static_cast<int>(umbral - aciertos));
+      pendiente -= t.cota;
+      if (aciertos > umbral) return true;
+    } else {
+      const int medio = t.desde + largo / 2;
+      const int c1 = camino.cota(sumas, t.desde, medio), c2 = camino.cota(sumas, medio, t.hasta);
+      pendiente += static_cast<long long>(c1) + c2 - t.cota;
+      if (c2 > 0) pila[n++] = {medio, t.hasta, c2};
+      if (c1 > 0) pila[n++] = {t.desde, medio, c1};
+    }
+    if (aciertos + pendiente <= umbral) return false;
+  }
+  return aciertos > umbral;
+}
+
 }  // namespace
 
 bool cruzaFondo(const uint16_t* imagen, const Dimensiones* dims, PuntoReal p, PuntoReal q, int tol,
-                const uint16_t* profundidad) {
+                const SumasFondo* sumas) {
   const double d = std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y));
   const int lim = truncaEntero32(std::floor(kFraccionFondo * d));
   const int pasos = truncaEntero32(std::floor(d));
   if (!(pasos > 0)) return false;
-  const int columnas = dims->dim0;
-  const int filas = dims->dim1;
-  int aciertos = 0;
-  double xs[kBloque], ys[kBloque];
-  for (int k = 0; k < pasos;) {
-    posicionesBloque(p.x, q.x, d, k, xs);
-    posicionesBloque(p.y, q.y, d, k, ys);
-    const int n = std::min(kBloque, pasos - k);
-    int siguiente = k + n;
-    for (int l = 0; l < n; ++l) {
-      const int x = pisoEntero32(xs[l]);
-      const int y = pisoEntero32(ys[l]);
-      if (x > 0 && x < columnas && y > 0 && y < filas && esFondo(imagen, dims, x, y)) {
-        ++aciertos;
-        if (aciertos > tol && aciertos > lim) return true;
-      } else if (profundidad && x >= 0 && x < columnas && y >= 0 && y < filas) {
-        // Deep inside a region the next samples are region too: skip them.
-        const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(columnas) +
-                              static_cast<std::size_t>(x);
-        const int salto = imagen[i] > 255 ? std::max(0, profundidad[i] - 2) : 0;
-        if (salto > 0) {
-          siguiente = static_cast<int>(std::min<long long>(static_cast<long long>(k) + l + 1 + salto, pasos));
-          break;
-        }
-      }
-    }
-    k = siguiente;
-  }
-  return false;
+  // The walk stops at the first sample that makes the background exceed
+  // both bounds: it crosses when all its samples hold more than their larger.
+  const int umbral = std::max(tol, lim);
+  const Camino camino(imagen, dims, p, q, d);
+  if (!sumas) return camino.fondo(0, pasos, umbral) > umbral;
+  return masFondoQue(camino, *sumas, pasos, umbral);
 }
 
 bool redundantes(const uint16_t* imagen, const Dimensiones* dims, const Segmento& a,
-                 const Segmento& b, int tol, const uint16_t* profundidad) {
-  const bool inicios = cruzaFondo(imagen, dims, {a.x1, a.y1}, {b.x1, b.y1}, tol, profundidad);
-  const bool finales = inicios && cruzaFondo(imagen, dims, {a.x2, a.y2}, {b.x2, b.y2}, tol, profundidad);
+                 const Segmento& b, int tol, const SumasFondo* sumas) {
+  const bool inicios = cruzaFondo(imagen, dims, {a.x1, a.y1}, {b.x1, b.y1}, tol, sumas);
+  const bool finales = inicios && cruzaFondo(imagen, dims, {a.x2, a.y2}, {b.x2, b.y2}, tol, sumas);
   return !(inicios && finales);
 }
 
@@ -170,34 +239,34 @@ std::deque<Segmento> podaEnlazada(std::deque<Segmento> lista, Redundante redunda
   return quedan;
 }
 
-auto criterio0(const uint16_t* imagen, const Dimensiones* dims, const uint16_t* profundidad = nullptr) {
+auto criterio0(const uint16_t* imagen, const Dimensiones* dims, const SumasFondo* sumas = nullptr) {
   return [=](const Segmento& si, const Segmento& sj) {
-    return claseSigno(si) * claseSigno(sj) >= 0 && redundantes(imagen, dims, si, sj, kTolerancia, profundidad);
+    return claseSigno(si) * claseSigno(sj) >= 0 && redundantes(imagen, dims, si, sj, kTolerancia, sumas);
   };
 }
 
 auto criterio1(const uint16_t* imagen, const Dimensiones* dims, double paso,
-               const uint16_t* profundidad = nullptr) {
+               const SumasFondo* sumas = nullptr) {
   return [=](const Segmento& si, const Segmento& sj) {
     const double dTheta = std::fabs(si.angulo - sj.angulo);
     if (!(dTheta <= paso || dTheta >= kPi - paso)) return false;
     const int signo = claseSigno(si) * claseSigno(sj);
     std::cout << "signo: " << signo << '\n';
     const int tol = signo < 0 ? kTolerancia : kToleranciaMismoSigno;
-    return redundantes(imagen, dims, si, sj, tol, profundidad);
+    return redundantes(imagen, dims, si, sj, tol, sumas);
   };
 }
 
 }  // namespace
 
 std::deque<Segmento> optimiza0(const uint16_t* imagen, const Dimensiones* dims,
-                               std::deque<Segmento> lista, const uint16_t* profundidad) {
-  return podaEnlazada(std::move(lista), criterio0(imagen, dims, profundidad));
+                               std::deque<Segmento> lista, const SumasFondo* sumas) {
+  return podaEnlazada(std::move(lista), criterio0(imagen, dims, sumas));
 }
 
 std::deque<Segmento> optimiza1(const uint16_t* imagen, const Dimensiones* dims,
-                               std::deque<Segmento> lista, double paso, const uint16_t* profundidad) {
-  return podaEnlazada(std::move(lista), criterio1(imagen, dims, paso, profundidad));
+                               std::deque<Segmento> lista, double paso, const SumasFondo* sumas) {
+  return podaEnlazada(std::move(lista), criterio1(imagen, dims, paso, sumas));
 }
 
 std::deque<Segmento> optimiza0Referencia(const uint16_t* imagen, const Dimensiones* dims,

@@ -11,6 +11,7 @@
 #include <immintrin.h>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -19,7 +20,6 @@
 #include "paralelo.h"
 #include "pasos.h"
 #include "poda.h"
-#include "profundidad.h"
 
 namespace {
 
@@ -635,11 +635,12 @@ MapaSegmentos hallaSegmentos(uint16_t* imagen, Dimensiones* dims, int speed, int
   const int filas = dims->dim1;
   const int mitad = nAng / 2;
 
-  // How deep each pixel lies in its region, for the pruning's walks between
-  // segments to step over interiors.
-  const std::vector<uint16_t> profundidad =
-      recorrido == Recorrido::porCajas ? profundidades(imagen, columnas, filas) : std::vector<uint16_t>{};
-  const uint16_t* prof = profundidad.empty() ? nullptr : profundidad.data();
+  // Where the background lies, for the pruning's walks between segments to
+  // pass over stretches inside regions.
+  const std::optional<SumasFondo> fondo =
+      recorrido == Recorrido::porCajas ? std::optional<SumasFondo>(std::in_place, imagen, columnas, filas)
+                                       : std::nullopt;
+  const SumasFondo* sumas = fondo ? &*fondo : nullptr;
   const std::vector<PasosAngulo> pasos =
       recorrido == Recorrido::porCajas ? tablasDePasos(nAng, columnas, filas) : std::vector<PasosAngulo>{};
 
@@ -711,7 +712,7 @@ MapaSegmentos hallaSegmentos(uint16_t* imagen, Dimensiones* dims, int speed, int
     std::stable_sort(porPodar.begin(), porPodar.end(),
                      [](const auto* a, const auto* b) { return a->size() > b->size(); });
     enParalelo(static_cast<int>(porPodar.size()), [&] {
-      return [&](int i) { *porPodar[i] = optimiza0(imagen, dims, std::move(*porPodar[i]), prof); };
+      return [&](int i) { *porPodar[i] = optimiza0(imagen, dims, std::move(*porPodar[i]), sumas); };
     });
   }
   MapaSegmentos resultado;
@@ -724,7 +725,7 @@ MapaSegmentos hallaSegmentos(uint16_t* imagen, Dimensiones* dims, int speed, int
     std::cout << "Nueva N Despues Optimiza 0: " << o0.size() << '\n';
     for (const Segmento& s : o0) escribeLineaSegmento(s);
     std::deque<Segmento> o1 = plano ? optimiza1Referencia(imagen, dims, std::move(o0), kDosPi / nAng)
-                                    : optimiza1(imagen, dims, std::move(o0), kDosPi / nAng, prof);
+                                    : optimiza1(imagen, dims, std::move(o0), kDosPi / nAng, sumas);
     std::cout << "Nueva N Despues Optimiza 1: " << o1.size() << '\n';
     for (const Segmento& s : o1) escribeLineaSegmento(s);
     resultado[g] = std::move(o1);

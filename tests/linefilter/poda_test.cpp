@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -10,7 +12,7 @@
 
 #include "captura.h"
 #include "enteros.h"
-#include "profundidad.h"
+#include "fondo.h"
 
 namespace {
 
@@ -90,27 +92,83 @@ bool cruzaFondoPlano(const Lamina& l, PuntoReal p, PuntoReal q, int tol) {
   return false;
 }
 
-// Blocks of samples and the steps over deep interiors must not change a
-// single answer: random walks, on the slice and off it, over solid squares
-// of several labels and thin bars.
+// Blocks of samples and the stretches passed over by their background sums
+// must not change a single answer: random walks, on the slice and off it,
+// over solid rectangles of several labels and thin bars, and walks between
+// pixel corners inside and along the edges of large solid regions, where
+// most stretches are passed over.
 TEST(CruzaFondo, AnswersAsTheSampleBySampleWalkOnRandomWalks) {
-  Lamina l(83, 61);
+  // huecos: background pixels per thousand scattered over everything; a
+  // share near a fifth puts many walks right at their bound.
+  struct Escena {
+    int c, r, rectangulos, ladoMaximo, huecos;
+    bool lleno;
+  } escenas[] = {{83, 61, 14, 30, 5, false},  {300, 260, 6, 200, 5, false}, {2, 500, 3, 400, 5, false},
+                 {400, 3, 3, 300, 5, false},  {120, 90, 1, 60, 220, true},  {200, 150, 1, 60, 20, true}};
   std::mt19937 azar(11);
-  for (int f = 0; f < 14; ++f)
-    l.rectangulo(static_cast<int>(azar() % 70), static_cast<int>(azar() % 50), 1 + static_cast<int>(azar() % 30),
-                 1 + static_cast<int>(azar() % 20), static_cast<uint16_t>(256 + azar() % 3));
-  const std::vector<uint16_t> profundidad = profundidades(l.muestras.data(), l.dims.dim0, l.dims.dim1);
-  std::uniform_real_distribution<double> x(-20, 103), y(-20, 81), lejos(-5e4, 5e4);
-  for (int caso = 0; caso < 4000; ++caso) {
-    PuntoReal p{x(azar), y(azar)}, q{x(azar), y(azar)};
-    if (caso % 50 == 0) q = {lejos(azar), y(azar)};
-    if (caso % 97 == 0) q = {std::numeric_limits<double>::quiet_NaN(), 3};
-    if (caso % 211 == 0) q = {3e9, -3e9};  // more steps than an int counts
-    if (caso % 3 == 0) p = {std::floor(p.x), std::floor(p.y)};
-    const int tol = static_cast<int>(azar() % 25);
-    const bool esperado = cruzaFondoPlano(l, p, q, tol);
-    ASSERT_EQ(cruzaFondo(l.muestras.data(), &l.dims, p, q, tol), esperado) << caso;
-    ASSERT_EQ(cruzaFondo(l.muestras.data(), &l.dims, p, q, tol, profundidad.data()), esperado) << caso;
+  for (const Escena& e : escenas) {
+    Lamina l(e.c, e.r);
+    if (e.lleno) l.rectangulo(0, 0, e.c, e.r, 260);
+    std::vector<std::array<int, 4>> cajas;
+    for (int f = 0; f < e.rectangulos; ++f) {
+      const int x = static_cast<int>(azar() % e.c), y = static_cast<int>(azar() % e.r);
+      const int w = std::min(e.c - x, 1 + static_cast<int>(azar() % e.ladoMaximo));
+      const int h = std::min(e.r - y, 1 + static_cast<int>(azar() % e.ladoMaximo));
+      l.rectangulo(x, y, w, h, static_cast<uint16_t>(256 + azar() % 3));
+      cajas.push_back({x, y, w, h});
+    }
+    // A thin bar of background across the first rectangle, and scattered
+    // background inside the others.
+    for (int y = 0; y < e.r; ++y) l.en(std::min(e.c - 1, cajas[0][0] + cajas[0][2] / 2), y) = 7;
+    for (int k = 0; k < e.c * e.r * e.huecos / 1000; ++k)
+      l.en(static_cast<int>(azar() % e.c), static_cast<int>(azar() % e.r)) = 0;
+    const SumasFondo sumas(l.muestras.data(), e.c, e.r);
+    std::uniform_real_distribution<double> x(-20, e.c + 20), y(-20, e.r + 20), lejos(-5e4, 5e4);
+    // A pixel corner of a rectangle, inside it or on its edge.
+    const auto enCaja = [&] {
+      const auto& b = cajas[azar() % cajas.size()];
+      const int dx = azar() % 4 == 0 ? (azar() % 2 ? 0 : b[2] - 1) : static_cast<int>(azar() % b[2]);
+      const int dy = azar() % 4 == 0 ? (azar() % 2 ? 0 : b[3] - 1) : static_cast<int>(azar() % b[3]);
+      return PuntoReal{static_cast<double>(b[0] + dx), static_cast<double>(b[1] + dy)};
+    };
+    for (int caso = 0; caso < 6000; ++caso) {
+      PuntoReal p{x(azar), y(azar)}, q{x(azar), y(azar)};
+      if (caso % 2 == 0) {
+        p = enCaja();
+        q = enCaja();
+      }
+      // Along a row or a column, where a box is a thin strip.
+      if (caso % 4 == 3) q = azar() % 2 ? PuntoReal{q.x, p.y + (azar() % 3) * 0.4} : PuntoReal{p.x + (azar() % 3) * 0.4, q.y};
+      if (caso % 50 == 1) q = {lejos(azar), y(azar)};
+      if (caso % 97 == 1) q = {std::numeric_limits<double>::quiet_NaN(), 3};
+      if (caso % 211 == 1) q = {3e9, -3e9};  // more steps than an int counts
+      if (caso % 3 == 1) p = {std::floor(p.x), std::floor(p.y)};
+      const int tol = static_cast<int>(azar() % 25);
+      const bool esperado = cruzaFondoPlano(l, p, q, tol);
+      ASSERT_EQ(cruzaFondo(l.muestras.data(), &l.dims, p, q, tol), esperado) << e.c << "x" << e.r << " case " << caso;
+      ASSERT_EQ(cruzaFondo(l.muestras.data(), &l.dims, p, q, tol, &sumas), esperado)
+          << e.c << "x" << e.r << " case " << caso << " from " << p.x << "," << p.y << " to " << q.x << "," << q.y;
+    }
+  }
+}
+
+// The sums of a box are those of its pixels, also where the running sums
+// have wrapped past 2^16 many times over.
+TEST(SumasFondo, EveryBoxHoldsTheBackgroundOfItsPixels) {
+  Lamina l(700, 400);
+  std::mt19937 azar(5);
+  for (uint16_t& m : l.muestras) m = azar() % 3 == 0 ? static_cast<uint16_t>(256 + azar() % 9) : static_cast<uint16_t>(azar() % 256);
+  l.rectangulo(100, 100, 300, 200, 300);
+  const SumasFondo sumas(l.muestras.data(), l.dims.dim0, l.dims.dim1);
+  for (int caso = 0; caso < 3000; ++caso) {
+    int x0 = static_cast<int>(azar() % 700), y0 = static_cast<int>(azar() % 400);
+    const int x1 = std::min(699, x0 + static_cast<int>(azar() % 300));
+    const int y1 = std::min(399, y0 + static_cast<int>(azar() % (caso % 2 ? 5 : 300)));
+    if (static_cast<long long>(x1 - x0 + 1) * (y1 - y0 + 1) > SumasFondo::kAreaMaxima) continue;
+    int esperado = 0;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) esperado += esFondo(l.muestras.data(), &l.dims, x, y);
+    ASSERT_EQ(sumas.enCaja(x0, y0, x1, y1), esperado) << x0 << "," << y0 << " .. " << x1 << "," << y1;
   }
 }
 

@@ -1,0 +1,24 @@
+#include "fondo.h"
+
+#include <algorithm>
+#include <cstddef>
+
+SumasFondo::SumasFondo(const uint16_t* imagen, int columnas, int filas)
+    : columnas_(std::max(columnas, 0)), filas_(std::max(filas, 0)) {
+  const std::size_t c = static_cast<std::size_t>(columnas_), r = static_cast<std::size_t>(filas_);
+  const std::size_t ancho = c + 1;
+  sumas_.assign(ancho * (r + 1), 0);
+  // Row 0 holds no background, so its sums stay those of the row above: 0.
+  for (std::size_t y = 1; y < r; ++y) {
+    const uint16_t* fila = imagen + y * c;
+    const uint16_t* arriba = sumas_.data() + y * ancho;
+    uint16_t* aqui = sumas_.data() + (y + 1) * ancho;
+    uint16_t enFila = 0;
+    // Column 0 is not background either.
+    aqui[1] = arriba[1];
+    for (std::size_t x = 1; x < c; ++x) {
+      enFila = static_cast<uint16_t>(enFila + (fila[x] <= 255));
+      aqui[x + 1] = static_cast<uint16_t>(arriba[x + 1] + enFila);
+    }
+  }
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// The background of a labelled slice (the pixels esFondo counts: off column
+// 0 and row 0, holding no region label) summed from the top-left corner, so
+// that the background inside any box is four reads. The pruning's walks
+// between segments use it to pass over stretches whose box holds too little
+// background to matter without visiting their samples.
+//
+// The sums are kept modulo 2^16, two bytes a pixel: a difference of them is
+// exact for any box of fewer than 2^16 pixels, and only such boxes are asked.
+class SumasFondo {
+ public:
+  static constexpr long long kAreaMaxima = 65535;
+
+  SumasFondo(const uint16_t* imagen, int columnas, int filas);
+
+  // Background pixels in columns x0 ... x1 and rows y0 ... y1, a box inside
+  // the slice of at most kAreaMaxima pixels.
+  int enCaja(int x0, int y0, int x1, int y1) const {
+    const std::size_t ancho = static_cast<std::size_t>(columnas_) + 1;
+    const std::size_t a = static_cast<std::size_t>(y0) * ancho, b = static_cast<std::size_t>(y1 + 1) * ancho;
+    const auto x0s = static_cast<std::size_t>(x0), x1s = static_cast<std::size_t>(x1 + 1);
+    return static_cast<uint16_t>(sumas_[b + x1s] - sumas_[a + x1s] - sumas_[b + x0s] + sumas_[a + x0s]);
+  }
+
+  int columnas() const { return columnas_; }
+  int filas() const { return filas_; }
+
+ private:
+  int columnas_, filas_;
+  // (filas + 1) rows of (columnas + 1): entry (y, x) holds the background of
+  // the pixels above row y and left of column x.
+  std::vector<uint16_t> sumas_;
+};
