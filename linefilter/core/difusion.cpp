@@ -199,13 +199,14 @@ class FilaAmplia {
  public:
   explicit FilaAmplia(std::size_t n, float aparte = 0.0f) : v_(n + 2, aparte) {}
   float* operator*() { return v_.data() + 1; }
+  const float* operator*() const { return v_.data() + 1; }
 
  private:
   std::vector<float> v_;
 };
 
-// Rows [desde, hasta) of one iteration, row by row in passes simple enough
-// for the compiler to vectorise.
+// Rows [desde, hasta) of one iteration, row by row in two passes simple
+// enough for the compiler to vectorise.
 //
 // The eight masked differences of a sample share their window, so its count
 // of positive samples is taken once. Of the kernel's weights only the centre
@@ -213,47 +214,82 @@ class FilaAmplia {
 // the running sum, so the masked sum is positivo(neighbour) - positivo(centre)
 // exactly. The sum toward a neighbour is the exact negation of the
 // neighbour's sum back toward the sample, so where both windows count alike
-// the two conductions are equal: the backward directions N, W, NE and NW
-// reuse the forward ones S, E, SW and SE of their neighbours, and only where
-// the counts differ (at the border, beside zeros) is the conduction taken
-// again.
+// (and hold a positive sample, else both differences are NaN) the two
+// conductions are equal and the fluxes exact negations. So the first pass
+// takes each sample's forward fluxes (toward S, E, SE and SW) and the second
+// adds its eight, the backward ones (N, W, NE and NW) being its neighbours'
+// forward ones negated. Only in a block of samples where some window counts
+// otherwise than a neighbour's (at the border, beside zeros) are backward
+// fluxes taken anew. A negated flux may be -0 where the direct one is +0;
+// the sum it enters, and so the sample, are the same.
 template <bool kFma>
 class BandaDifusion {
  public:
-  BandaDifusion(const PasoDifusion& paso)
-      : d_(paso), anterior_(paso.n1), actual_(paso.n1), gN_(paso.n1), gW_(paso.n1), gNE_(paso.n1),
-        gNW_(paso.n1), cN_(paso.n1), cW_(paso.n1), cNE_(paso.n1), cNW_(paso.n1) {}
+  BandaDifusion(const PasoDifusion& paso) : d_(paso), anterior_(paso.n1), actual_(paso.n1) {}
 
   [[gnu::always_inline]] void itera(std::size_t desde, std::size_t hasta) {
     if (desde > 0) adelante(desde - 1, anterior_);
     for (std::size_t i = desde; i < hasta; ++i) {
       adelante(i, actual_);
-      atras(i, i > 0);
-      flujos(i);
+      suma(i, i > 0);
       std::swap(anterior_, actual_);
     }
   }
 
  private:
-  // What a row's samples hand on: their counts, and their forward
-  // differences and conductions.
+  // What a row's samples hand on: their counts and their forward fluxes.
+  // The spare counts beyond the row's ends match no count.
   struct Adelante {
-    explicit Adelante(std::size_t n) : cuenta(n, -1.0f), gS(n), gE(n), gSE(n), gSW(n), cS(n), cE(n), cSE(n), cSW(n) {}
-    FilaAmplia cuenta, gS, gE, gSE, gSW, cS, cE, cSE, cSW;
+    explicit Adelante(std::size_t n) : cuenta(n, -1.0f), fS(n), fE(n), fSE(n), fSW(n) {}
+    FilaAmplia cuenta, fS, fE, fSE, fSW;
   };
 
   const float* fila(std::size_t i) const { return d_.p + (i + 1) * d_.ancho + 1; }
 
+  // A flux as the plain reading takes it: the library's conduction times the difference.
+  float flujo(float g) const { return conduccion(g, d_.kappaF, d_.opcion) * g; }
+
+  // The flux of one difference by the fast conduction, or NaN (and not
+  // fiable) where it cannot vouch for it.
+  template <bool kExp>
+  [[gnu::always_inline]] static float flujoRapido(float g, float kappaF, bool& fiable) {
+    const float t = g / kappaF;
+    const float q = t * t;
+    fiable = true;
+    if constexpr (kExp) {
+      const float e = expNegativaRapida<kFma>(q, fiable);
+      // Chosen before the product, which the compiler would not vectorise
+      // inside a branch; a NaN conduction makes a NaN flux.
+      const float c = fiable ? e : std::numeric_limits<float>::quiet_NaN();
+      return c * g;
+    } else {
+      return static_cast<float>(1.0 / static_cast<double>(q + 1.0f)) * g;
+    }
+  }
+
   [[gnu::always_inline]] void adelante(std::size_t i, Adelante& f) const {
+    if (d_.opcion == 1)
+      adelanteCon<true>(i, f);
+    else
+      adelanteCon<false>(i, f);
+  }
+
+  // With kExp the conductions come from expNegativaRapida; a flux it cannot
+  // vouch for is marked NaN and taken again after the pass (as is a NaN
+  // difference's, which is NaN again).
+  template <bool kExp>
+  [[gnu::always_inline]] void adelanteCon(std::size_t i, Adelante& f) const {
     const std::size_t n1 = d_.n1, a = d_.ancho;
     const float* m = fila(i);
     const float* arriba = m - a;
     const float* abajo = m + a;
     float* cuenta = *f.cuenta;
-    float* gS = *f.gS;
-    float* gE = *f.gE;
-    float* gSE = *f.gSE;
-    float* gSW = *f.gSW;
+    float* fS = *f.fS;
+    float* fE = *f.fE;
+    float* fSE = *f.fSE;
+    float* fSW = *f.fSW;
+    const float kappaF = d_.kappaF;
+    int dudosas = 0;
 #pragma GCC ivdep
     for (std::size_t j = 0; j < n1; ++j) {
       const int n = (arriba[j - 1] > 0.0f) + (arriba[j] > 0.0f) + (arriba[j + 1] > 0.0f) + (m[j - 1] > 0.0f) +
@@ -262,123 +298,135 @@ class BandaDifusion {
       const float nf = static_cast<float>(n);
       const float c = positivo(m[j]);
       cuenta[j] = nf;
-      gS[j] = (positivo(abajo[j]) - c) / nf;
-      gE[j] = (positivo(m[j + 1]) - c) / nf;
-      gSE[j] = (positivo(abajo[j + 1]) - c) / nf;
-      gSW[j] = (positivo(abajo[j - 1]) - c) / nf;
+      // Written out per direction: a loop over the four would be vectorised
+      // across them instead of across the samples.
+      bool s, e, se, sw;
+      fS[j] = flujoRapido<kExp>((positivo(abajo[j]) - c) / nf, kappaF, s);
+      fE[j] = flujoRapido<kExp>((positivo(m[j + 1]) - c) / nf, kappaF, e);
+      fSE[j] = flujoRapido<kExp>((positivo(abajo[j + 1]) - c) / nf, kappaF, se);
+      fSW[j] = flujoRapido<kExp>((positivo(abajo[j - 1]) - c) / nf, kappaF, sw);
+      dudosas += !s + !e + !se + !sw;
     }
-    conduccionesDe<kFma>(*f.gS, *f.cS, n1, d_.kappaF, d_.opcion);
-    conduccionesDe<kFma>(*f.gE, *f.cE, n1, d_.kappaF, d_.opcion);
-    conduccionesDe<kFma>(*f.gSE, *f.cSE, n1, d_.kappaF, d_.opcion);
-    conduccionesDe<kFma>(*f.gSW, *f.cSW, n1, d_.kappaF, d_.opcion);
+    if (dudosas == 0) return;
+    for (std::size_t j = 0; j < n1; ++j) {
+      const float c = positivo(m[j]);
+      const float nf = cuenta[j];
+      if (std::isnan(fS[j])) fS[j] = flujo((positivo(abajo[j]) - c) / nf);
+      if (std::isnan(fE[j])) fE[j] = flujo((positivo(m[j + 1]) - c) / nf);
+      if (std::isnan(fSE[j])) fSE[j] = flujo((positivo(abajo[j + 1]) - c) / nf);
+      if (std::isnan(fSW[j])) fSW[j] = flujo((positivo(abajo[j - 1]) - c) / nf);
+    }
   }
 
-  [[gnu::always_inline]] void atras(std::size_t i, bool hayAnterior) {
+  // A sample after the step: its eight fluxes weighed and added in the
+  // order N, S, W, E, NE, SE, SW, NW, in single precision, then the step
+  // taken in double precision.
+  [[gnu::always_inline]] static float actualizada(float v, float fN, float fS, float fW, float fE, float fNE,
+                                                  float fSE, float fSW, float fNW, float wy, float wx, float wd,
+                                                  double dt) {
+    const float s = wy * fN + wy * fS + wx * fW + wx * fE + wd * fNE + wd * fSE + wd * fSW + wd * fNW;
+    return static_cast<float>(static_cast<double>(v) + static_cast<double>(s) * dt);
+  }
+
+  [[gnu::always_inline]] void suma(std::size_t i, bool hayAnterior) const {
     const std::size_t n1 = d_.n1, a = d_.ancho;
     const float* m = fila(i);
     const float* arriba = m - a;
+    float* salida = d_.q + (i + 1) * d_.ancho + 1;
     const float* cuenta = *actual_.cuenta;
-    float* gN = *gN_;
-    float* gW = *gW_;
-    float* gNE = *gNE_;
-    float* gNW = *gNW_;
-#pragma GCC ivdep
-    for (std::size_t j = 0; j < n1; ++j) {
-      const float c = positivo(m[j]);
-      gN[j] = (positivo(arriba[j]) - c) / cuenta[j];
-      gW[j] = (positivo(m[j - 1]) - c) / cuenta[j];
-      gNE[j] = (positivo(arriba[j + 1]) - c) / cuenta[j];
-      gNW[j] = (positivo(arriba[j - 1]) - c) / cuenta[j];
-    }
-    if (!hayAnterior) {
-      conduccionesDe<kFma>(gN, *cN_, n1, d_.kappaF, d_.opcion);
-      conduccionesDe<kFma>(gNE, *cNE_, n1, d_.kappaF, d_.opcion);
-      conduccionesDe<kFma>(gNW, *cNW_, n1, d_.kappaF, d_.opcion);
-    } else {
-      std::copy_n(*anterior_.cS, n1, *cN_);
-      std::copy_n(*anterior_.cSW + 1, n1, *cNE_);
-      std::copy_n(*anterior_.cSE - 1, n1, *cNW_);
-    }
-    std::copy_n(*actual_.cE - 1, n1, *cW_);
-    // Where the neighbour's window counts otherwise, or there is none (the
-    // spare counts beyond the row's ends match no count), looked for in
-    // blocks so that the usual block without one costs a vector pass.
     const float* cuentaArriba = *anterior_.cuenta;
+    const float *fS = *actual_.fS, *fE = *actual_.fE, *fSE = *actual_.fSE, *fSW = *actual_.fSW;
+    const float *fSArriba = *anterior_.fS, *fSEArriba = *anterior_.fSE, *fSWArriba = *anterior_.fSW;
+    const float wy = d_.wy, wx = d_.wx, wd = d_.wd;
+    const double dt = d_.delta_t;
     constexpr std::size_t kBloque = 64;
     for (std::size_t b = 0; b < n1; b += kBloque) {
       const std::size_t fin = std::min(n1, b + kBloque);
-      int distintas = 0;
+      int distintas = !hayAnterior;
       for (std::size_t j = b; j < fin; ++j) {
         const float n = cuenta[j];
-        distintas |= (cuenta[j - 1] != n) | (cuentaArriba[j] != n) | (cuentaArriba[j + 1] != n) | (cuentaArriba[j - 1] != n);
+        distintas |= (n == 0.0f) | (cuenta[j - 1] != n) | (cuentaArriba[j] != n) | (cuentaArriba[j + 1] != n) |
+                     (cuentaArriba[j - 1] != n);
       }
-      if (!distintas) continue;
-      for (std::size_t j = b; j < fin; ++j) {
-        const float n = cuenta[j];
-        if (cuenta[j - 1] != n) (*cW_)[j] = conduccion(gW[j], d_.kappaF, d_.opcion);
-        if (!hayAnterior) continue;
-        if (cuentaArriba[j] != n) (*cN_)[j] = conduccion(gN[j], d_.kappaF, d_.opcion);
-        if (cuentaArriba[j + 1] != n) (*cNE_)[j] = conduccion(gNE[j], d_.kappaF, d_.opcion);
-        if (cuentaArriba[j - 1] != n) (*cNW_)[j] = conduccion(gNW[j], d_.kappaF, d_.opcion);
-      }
-    }
-  }
-
-  [[gnu::always_inline]] void flujos(std::size_t i) {
-    const std::size_t n1 = d_.n1;
-    const float* m = fila(i);
-    float* salida = d_.q + (i + 1) * d_.ancho + 1;
-    const float *gN = *gN_, *gW = *gW_, *gNE = *gNE_, *gNW = *gNW_;
-    const float *cN = *cN_, *cW = *cW_, *cNE = *cNE_, *cNW = *cNW_;
-    const float *gS = *actual_.gS, *gE = *actual_.gE, *gSE = *actual_.gSE,
-                *gSW = *actual_.gSW;
-    const float *cS = *actual_.cS, *cE = *actual_.cE, *cSE = *actual_.cSE,
-                *cSW = *actual_.cSW;
-    const float wy = d_.wy, wx = d_.wx, wd = d_.wd;
-    const double dt = d_.delta_t;
 #pragma GCC ivdep
-    for (std::size_t j = 0; j < n1; ++j) {
-      const float s = wy * (cN[j] * gN[j]) + wy * (cS[j] * gS[j]) + wx * (cW[j] * gW[j]) + wx * (cE[j] * gE[j]) +
-                      wd * (cNE[j] * gNE[j]) + wd * (cSE[j] * gSE[j]) + wd * (cSW[j] * gSW[j]) +
-                      wd * (cNW[j] * gNW[j]);
-      salida[j] = static_cast<float>(static_cast<double>(m[j]) + static_cast<double>(s) * dt);
+      for (std::size_t j = b; j < fin; ++j)
+        salida[j] = actualizada(m[j], -fSArriba[j], fS[j], -fE[j - 1], fE[j], -fSWArriba[j + 1], fSE[j], fSW[j],
+                                -fSEArriba[j - 1], wy, wx, wd, dt);
+      if (!distintas) continue;
+      // The samples where some neighbour counts otherwise, again.
+      for (std::size_t j = b; j < fin; ++j) {
+        const float n = cuenta[j];
+        if (hayAnterior && n != 0.0f && cuenta[j - 1] == n && cuentaArriba[j] == n && cuentaArriba[j + 1] == n &&
+            cuentaArriba[j - 1] == n)
+          continue;
+        const float c = positivo(m[j]);
+        // Toward a neighbour: its forward flux negated where it counts alike.
+        const auto hacia = [&](bool igual, float suyo, float vecino) {
+          return igual && n != 0.0f ? -suyo : flujo((positivo(vecino) - c) / n);
+        };
+        const float fN = hacia(hayAnterior && cuentaArriba[j] == n, fSArriba[j], arriba[j]);
+        const float fW = hacia(cuenta[j - 1] == n, fE[j - 1], m[j - 1]);
+        const float fNE = hacia(hayAnterior && cuentaArriba[j + 1] == n, fSWArriba[j + 1], arriba[j + 1]);
+        const float fNW = hacia(hayAnterior && cuentaArriba[j - 1] == n, fSEArriba[j - 1], arriba[j - 1]);
+        salida[j] = actualizada(m[j], fN, fS[j], fW, fE[j], fNE, fSE[j], fSW[j], fNW, wy, wx, wd, dt);
+      }
     }
   }
 
   PasoDifusion d_;
   Adelante anterior_, actual_;
-  FilaAmplia gN_, gW_, gNE_, gNW_, cN_, cW_, cNE_, cNW_;
 };
 
-[[gnu::target("avx2,fma")]] void iteraFilasAvx2(const PasoDifusion& paso, std::size_t desde, std::size_t hasta) {
+// The same passes compiled three times, for processors with AVX-512, with
+// AVX2 and with neither; each performs the same operations on every value.
+#define OSMAVU_AVX512 gnu::target("avx512f,avx512vl,avx512dq,avx2,fma,prefer-vector-width=512")
+#define OSMAVU_AVX2 gnu::target("avx2,fma")
+
+[[OSMAVU_AVX512]] void iteraFilasAvx512(const PasoDifusion& paso, std::size_t desde, std::size_t hasta) {
   BandaDifusion<true>(paso).itera(desde, hasta);
 }
 
-void iteraFilasBase(const PasoDifusion& paso, std::size_t desde, std::size_t hasta) {
-  BandaDifusion<false>(paso).itera(desde, hasta);
+[[OSMAVU_AVX512]] void conduccionesAvx512(const float* g, float* c, std::size_t n, float kappaF, int opcion) {
+  conduccionesDe<true>(g, c, n, kappaF, opcion);
 }
 
-[[gnu::target("avx2,fma")]] void conduccionesAvx2(const float* g, float* c, std::size_t n, float kappaF,
-                                                   int opcion) {
+[[OSMAVU_AVX2]] void iteraFilasAvx2(const PasoDifusion& paso, std::size_t desde, std::size_t hasta) {
+  BandaDifusion<true>(paso).itera(desde, hasta);
+}
+
+[[OSMAVU_AVX2]] void conduccionesAvx2(const float* g, float* c, std::size_t n, float kappaF, int opcion) {
   conduccionesDe<true>(g, c, n, kappaF, opcion);
+}
+
+#undef OSMAVU_AVX512
+#undef OSMAVU_AVX2
+
+void iteraFilasBase(const PasoDifusion& paso, std::size_t desde, std::size_t hasta) {
+  BandaDifusion<false>(paso).itera(desde, hasta);
 }
 
 void conduccionesBase(const float* g, float* c, std::size_t n, float kappaF, int opcion) {
   conduccionesDe<false>(g, c, n, kappaF, opcion);
 }
 
-std::atomic<bool> soloBasico{false};
+// One compiled reading of the iteration and of the conductions.
+struct Juego {
+  void (*iteraFilas)(const PasoDifusion&, std::size_t, std::size_t);
+  void (*conducciones)(const float*, float*, std::size_t, float, int);
+};
 
-bool usaAvx2() {
-  static const bool hay = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  return hay && !soloBasico.load(std::memory_order_relaxed);
-}
+std::atomic<JuegoDifusion> juegoPedido{JuegoDifusion::automatico};
 
-void iteraFilas(const PasoDifusion& paso, std::size_t desde, std::size_t hasta) {
-  if (usaAvx2())
-    iteraFilasAvx2(paso, desde, hasta);
-  else
-    iteraFilasBase(paso, desde, hasta);
+// The widest reading the processor has, no wider than asked for.
+Juego juego() {
+  static const bool hayAvx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  static const bool hayAvx512 =
+      hayAvx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+      __builtin_cpu_supports("avx512dq");
+  const JuegoDifusion pedido = juegoPedido.load(std::memory_order_relaxed);
+  if (hayAvx512 && pedido == JuegoDifusion::automatico) return {iteraFilasAvx512, conduccionesAvx512};
+  if (hayAvx2 && pedido != JuegoDifusion::basico) return {iteraFilasAvx2, conduccionesAvx2};
+  return {iteraFilasBase, conduccionesBase};
 }
 
 }  // namespace
@@ -402,7 +450,9 @@ std::vector<float> difusionAnisotropica(const uint16_t* imagen, const Dimensione
   const float wd = static_cast<float>(1.0 / (std::sqrt(2.0) * std::sqrt(2.0)));
   for (int it = 0; it < iteraciones; ++it) {
     const PasoDifusion paso{p.data(), q.data(), ancho, n1, kappaF, opcion, wy, wx, wd, delta_t};
-    enBandas(n0, n1, [&paso](std::size_t desde, std::size_t hasta) { iteraFilas(paso, desde, hasta); });
+    enBandas(n0, n1, [&paso, itera = juego().iteraFilas](std::size_t desde, std::size_t hasta) {
+      itera(paso, desde, hasta);
+    });
     std::swap(p, q);
   }
   for (std::size_t i = 0; i < n0; ++i) std::copy_n(&p[(i + 1) * ancho + 1], n1, &img[i * n1]);
@@ -447,18 +497,15 @@ std::vector<float> difusionAnisotropicaReferencia(const uint16_t* imagen, const 
   return img;
 }
 
-bool juegoDifusion(JuegoDifusion juego) {
-  soloBasico.store(juego == JuegoDifusion::basico, std::memory_order_relaxed);
-  return usaAvx2();
+bool juegoDifusion(JuegoDifusion pedido) {
+  juegoPedido.store(pedido, std::memory_order_relaxed);
+  return juego().iteraFilas != iteraFilasBase;
 }
 
 std::vector<float> conducciones(const std::vector<float>& gradientes, int kappa, int opcion) {
   std::vector<float> c(gradientes.size());
   const float kappaF = static_cast<float>(kappa);
-  if (usaAvx2())
-    conduccionesAvx2(gradientes.data(), c.data(), c.size(), kappaF, opcion);
-  else
-    conduccionesBase(gradientes.data(), c.data(), c.size(), kappaF, opcion);
+  juego().conducciones(gradientes.data(), c.data(), c.size(), kappaF, opcion);
   return c;
 }
 

@@ -24,10 +24,11 @@ std::vector<float> difusionAnisotropicaReferencia(const uint16_t* imagen, const 
 // double precision rounded to float, as the library gives it.
 std::vector<float> conducciones(const std::vector<float>& gradientes, int kappa, int opcion);
 
-// The fast diffusion has a vector reading for processors with AVX2 and FMA
-// and a plain one for the rest; `basico` forces the plain one (so tests on
-// any machine can hold both to the oracle). Returns whether AVX2 is in use.
-enum class JuegoDifusion { automatico, basico };
+// The fast diffusion has vector readings for processors with AVX-512 and
+// with AVX2 and FMA, and a plain one for the rest; `avx2` and `basico` cap
+// the choice (so tests on any machine can hold each reading it has to the
+// oracle). Returns whether a vector reading is in use.
+enum class JuegoDifusion { automatico, avx2, basico };
 bool juegoDifusion(JuegoDifusion juego);
 
 // Correlation with a k x k kernel over the positive window elements only,

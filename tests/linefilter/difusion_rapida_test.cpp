@@ -19,8 +19,8 @@ bool mismoValor(float a, float b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// Each test runs on both compiled readings of the fast diffusion: the vector
-// one (where the processor has it) and the plain one.
+// Each test runs on every compiled reading of the fast diffusion that the
+// processor has: the widest vectors, AVX2 and the plain one.
 class DifusionRapida : public ::testing::TestWithParam<JuegoDifusion> {
  protected:
   void SetUp() override { juegoDifusion(GetParam()); }
@@ -28,9 +28,13 @@ class DifusionRapida : public ::testing::TestWithParam<JuegoDifusion> {
 };
 
 INSTANTIATE_TEST_SUITE_P(Juegos, DifusionRapida,
-                         ::testing::Values(JuegoDifusion::automatico, JuegoDifusion::basico),
+                         ::testing::Values(JuegoDifusion::automatico, JuegoDifusion::avx2, JuegoDifusion::basico),
                          [](const auto& info) {
-                           return std::string(info.param == JuegoDifusion::basico ? "Plain" : "Native");
+                           switch (info.param) {
+                             case JuegoDifusion::basico: return std::string("Plain");
+                             case JuegoDifusion::avx2: return std::string("Avx2");
+                             default: return std::string("Native");
+                           }
                          });
 
 float conduccionPlana(float g, int kappa, int opcion) {
