@@ -23,6 +23,7 @@ PasosAngulo pasosAngulo(double theta, int largoMaximo, int lado) {
   PasosAngulo p;
   p.cos = std::cos(theta);
   p.sin = std::sin(theta);
+  p.tan = std::tan(theta);
   int exponente;
   std::frexp(static_cast<double>(std::max(lado, 0)) + 3.0, &exponente);
   const double umbral = std::ldexp(1.0, exponente - 51);

@@ -18,6 +18,7 @@ struct PasosAngulo {
   static constexpr int kRelleno = 16;
 
   double cos = 1, sin = 0;
+  double tan = 0;  // the slope of the segments found at this angle
   int largo = 0;
   std::vector<int32_t> dx, dy;  // largo + kRelleno entries
 };

@@ -301,7 +301,10 @@ void escribeLineaSegmento(const Segmento& s) {
 }  // namespace
 
 Segmento::Segmento(double cx_, double cy_, double longitud_, double angulo_)
-    : cx(cx_), cy(cy_), longitud(longitud_), angulo(angulo_), pendiente(std::tan(angulo_)), valido(true) {}
+    : Segmento(cx_, cy_, longitud_, angulo_, std::tan(angulo_)) {}
+
+Segmento::Segmento(double cx_, double cy_, double longitud_, double angulo_, double pendiente_)
+    : cx(cx_), cy(cy_), longitud(longitud_), angulo(angulo_), pendiente(pendiente_), valido(true) {}
 
 namespace {
 
@@ -472,7 +475,8 @@ Segmento traza(const uint16_t* imagen, const Dimensiones* dims, int x0, int y0, 
 
   const double dx = sx - X;
   const double dy = sy - Y;
-  Segmento s((sx + X) / 2, (sy + Y) / 2, std::sqrt(dx * dx + dy * dy), theta);
+  // The angle's table holds its slope, the same std::tan(theta).
+  Segmento s((sx + X) / 2, (sy + Y) / 2, std::sqrt(dx * dx + dy * dy), theta, pasos ? pasos->tan : std::tan(theta));
   s.x1 = sx;
   s.y1 = sy;
   s.x2 = X;

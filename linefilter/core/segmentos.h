@@ -26,6 +26,8 @@ struct Segmento {
   // A found segment: valid, with the slope of its angle; start, end and label
   // are set afterwards.
   Segmento(double cx, double cy, double longitud, double angulo);
+  // The same, its slope (the tangent of angulo) already known.
+  Segmento(double cx, double cy, double longitud, double angulo, double pendiente);
 };
 
 // Segments grouped by region, keys 0, 1, ... without gaps.
