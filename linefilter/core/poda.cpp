@@ -129,7 +129,19 @@ bool masFondoQue(const Camino& camino, const SumasFondo& sumas, int pasos, int u
   long long aciertos = 0;
   long long pendiente = camino.cota(sumas, 0, pasos);
   if (pendiente <= umbral) return false;
-  pila[n++] = {0, pasos, static_cast<int>(pendiente)};
+  int desde = 0;
+  // A path whose box says nothing (the usual one, through a sparse region)
+  // is first walked for a while, as the plain walk does: it mostly crosses
+  // soon, before a halving would have paid.
+  if (pendiente >= pasos) {
+    desde = std::min(pasos, 64);
+    aciertos = camino.fondo(0, desde, umbral);
+    if (aciertos > umbral) return true;
+    if (desde == pasos) return false;
+    pendiente = camino.cota(sumas, desde, pasos);
+    if (aciertos + pendiente <= umbral) return false;
+  }
+  pila[n++] = {desde, pasos, static_cast<int>(pendiente)};
   while (n > 0) {
     const Tramo t = pila[--n];
     const int largo = t.hasta - t.desde;

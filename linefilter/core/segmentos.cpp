@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "banda.h"
 #include "enteros.h"
 #include "etiquetado.h"
 #include "paralelo.h"
@@ -244,6 +245,10 @@ class Rayo {
   }
 
   int fin() const { return fin_; }
+  int inicioX() const { return x0_; }
+  int inicioY() const { return y0_; }
+  // Samples 0 ... tabulados() - 1 are found by the angle's table.
+  int tabulados() const { return largo_; }
 
  private:
   // Whether sample k, 0 <= k < largo_, lies in the box, and then its pixel.
@@ -384,11 +389,21 @@ class Muestras {
 // add l1 + ... + ln + n, and every run but the last is followed by its
 // non-matching end and the skipped sample, so the count grows by at most
 // R + 1: once count + R + 1 <= minRun the ray cannot become long.
-bool cuentaPorMascaras(const Rayo& rayo, Muestras& muestras, int minRun, int& cuenta) {
+//
+// With a band bound (see CotaBanda) the walk also ends where the samples left
+// can match too seldom: each run adds at most twice its length, so from u on
+// the count grows by at most twice the bound's matches. A gap is searched
+// 64 samples at a time, so that the bound may end it.
+bool cuentaPorMascaras(const Rayo& rayo, Muestras& muestras, int minRun, int& cuenta, const CotaBanda* banda) {
   const bool dentro0 = rayo.dentroEstricto(0);
   const int fuera = rayo.primeraFueraDeLaMalla();
   const auto dentro = [&](int k) { return k == 0 ? dentro0 : k < fuera; };
   const int tope = std::min(rayo.fin(), 1 << 30);
+  // The bound holds for the tabulated samples; beyond fin() none match.
+  const bool conBanda = banda && rayo.fin() <= rayo.tabulados();
+  const auto sinEsperanza = [&](int u) {
+    return conBanda && u < rayo.fin() && cuenta + 2 * banda->cota(rayo.inicioX(), rayo.inicioY(), u) <= minRun;
+  };
   int s = 0, antes = -1;
   cuenta = 0;
   for (;;) {
@@ -402,8 +417,15 @@ bool cuentaPorMascaras(const Rayo& rayo, Muestras& muestras, int minRun, int& cu
     falla = std::min(falla, agotado);
     if (falla <= s) return false;
     const int hasta = static_cast<int>(std::min<long long>(falla, tope));
-    const int t = muestras.primera(s, hasta, true);
-    if (t >= hasta) return false;
+    int t = s;
+    for (;;) {
+      if (sinEsperanza(t)) return false;
+      const int h = conBanda ? std::min(hasta, t + 64) : hasta;
+      t = muestras.primera(t, h, true);
+      if (t < h) break;
+      if (h >= hasta) return false;
+      t = h;
+    }
     const int j = muestras.finDeTramo(t, tope);
     cuenta += j - t + 1;
     if (cuenta > minRun) return true;
@@ -417,7 +439,7 @@ bool cuentaPorMascaras(const Rayo& rayo, Muestras& muestras, int minRun, int& cu
 // of the walk would count too little, or step over background only.
 Segmento traza(const uint16_t* imagen, const Dimensiones* dims, int x0, int y0, double theta,
                int minRun, int etiqueta, const ContornoRegion* contorno = nullptr, const MapaRegion* mapa = nullptr,
-               const PasosAngulo* pasos = nullptr) {
+               const PasosAngulo* pasos = nullptr, const CotaBanda* banda = nullptr) {
   const Rayo rayo(imagen, dims, x0, y0, theta, etiqueta, contorno, mapa, pasos);
   // With an outline both passes read the ray's match bits.
   Muestras muestras(rayo);
@@ -428,7 +450,7 @@ Segmento traza(const uint16_t* imagen, const Dimensiones* dims, int x0, int y0, 
   int cuenta = 0;
   bool largo = false;
   if (contorno) {
-    largo = cuentaPorMascaras(rayo, muestras, minRun, cuenta);
+    largo = cuentaPorMascaras(rayo, muestras, minRun, cuenta, banda);
   } else {
     for (int i = 0;; ++i) {
       if (i > 0 && !rayo.dentroEstricto(X, Y)) break;
@@ -648,13 +670,11 @@ MapaSegmentos hallaSegmentos(uint16_t* imagen, Dimensiones* dims, int speed, int
   const std::vector<PasosAngulo> pasos =
       recorrido == Recorrido::porCajas ? tablasDePasos(nAng, columnas, filas) : std::vector<PasosAngulo>{};
 
-  // The rays of one start pixel, in the order of their angles.
-  auto buscaDesde = [&](std::deque<Segmento>& hallados, int x, int y, int etiqueta,
-                        const ContornoRegion* contorno, const MapaRegion* mapa) {
+  // The rays of one start pixel, in the order of their angles, walked plainly.
+  auto buscaDesde = [&](std::deque<Segmento>& hallados, int x, int y, int etiqueta) {
     for (int a = 0; a < mitad; ++a) {
       const double theta = (a * kDosPi) / nAng;
-      Segmento s = traza(imagen, dims, x, y, theta, lMinLine, etiqueta, contorno, mapa,
-                         pasos.empty() ? nullptr : &pasos[static_cast<std::size_t>(a)]);
+      Segmento s = traza(imagen, dims, x, y, theta, lMinLine, etiqueta);
       if (s.valido && s.longitud > lMinLine) hallados.push_back(s);
     }
   };
@@ -668,7 +688,7 @@ MapaSegmentos hallaSegmentos(uint16_t* imagen, Dimensiones* dims, int speed, int
         for (int y = 0; y < filas; y += speed) {
           const std::size_t i =
               static_cast<std::size_t>(y) * static_cast<std::size_t>(columnas) + static_cast<std::size_t>(x);
-          if (imagen[i] == etiqueta) buscaDesde(aceptados, x, y, etiqueta, nullptr, nullptr);
+          if (imagen[i] == etiqueta) buscaDesde(aceptados, x, y, etiqueta);
         }
       }
     }
@@ -682,14 +702,49 @@ MapaSegmentos hallaSegmentos(uint16_t* imagen, Dimensiones* dims, int speed, int
     // is the order of the plain walk.
     const RegionesABuscar regiones = localizaRegiones(imagen, columnas, filas, speed, kept);
     std::vector<std::deque<Segmento>> porRegion(static_cast<std::size_t>(std::max(kept.numRegiones, 0)));
+    // Each region's rays are cast angle by angle, so that an angle's band
+    // bound is built once for all its start pixels, and what they find is
+    // put back in the order of the plain walk: start pixel by start pixel,
+    // and by angle within each.
+    struct Trabajador {
+      MapaRegion mapa;
+      LineasRegion lineas;
+      CotaBanda banda;
+      std::vector<std::vector<std::pair<std::size_t, Segmento>>> porAngulo;
+      std::vector<std::size_t> siguiente;
+    };
     enParalelo(kept.numRegiones, [&] {
-      return [&, mapa = MapaRegion()](int k) mutable {
+      return [&, t = Trabajador()](int k) mutable {
         const int etiqueta = kept.etiquetas[k];
         const int n = etiqueta >= 0 && etiqueta <= 65535 ? regiones.indice[etiqueta] : -1;
         if (n < 0 || regiones.pixeles[n].empty()) return;
-        mapa.rellena(imagen, columnas, regiones.contornos[n].caja, etiqueta);
-        for (const auto& [x, y] : regiones.pixeles[n])
-          buscaDesde(porRegion[k], x, y, etiqueta, &regiones.contornos[n], &mapa);
+        const ContornoRegion& contorno = regiones.contornos[n];
+        const CajaRegion& caja = contorno.caja;
+        const std::vector<std::pair<int, int>>& pixeles = regiones.pixeles[n];
+        t.mapa.rellena(imagen, columnas, caja, etiqueta);
+        const int carriles = carrilesDeLaMaquina();
+        const bool conBanda = CotaBanda::disponible(carriles);
+        if (conBanda) t.lineas.rellena(imagen, columnas, caja.x0, caja.y0, caja.x1, caja.y1, etiqueta);
+        t.porAngulo.resize(static_cast<std::size_t>(mitad));
+        for (int a = 0; a < mitad; ++a) {
+          const double theta = (a * kDosPi) / nAng;
+          const PasosAngulo& p = pasos[static_cast<std::size_t>(a)];
+          const CotaBanda* banda = conBanda && t.banda.prepara(t.lineas, p, carriles) ? &t.banda : nullptr;
+          std::vector<std::pair<std::size_t, Segmento>>& hallados = t.porAngulo[static_cast<std::size_t>(a)];
+          hallados.clear();
+          for (std::size_t i = 0; i < pixeles.size(); ++i) {
+            Segmento s = traza(imagen, dims, pixeles[i].first, pixeles[i].second, theta, lMinLine, etiqueta,
+                               &contorno, &t.mapa, &p, banda);
+            if (s.valido && s.longitud > lMinLine) hallados.emplace_back(i, s);
+          }
+        }
+        t.siguiente.assign(static_cast<std::size_t>(mitad), 0);
+        for (std::size_t i = 0; i < pixeles.size(); ++i)
+          for (std::size_t a = 0; a < t.porAngulo.size(); ++a) {
+            const std::vector<std::pair<std::size_t, Segmento>>& hallados = t.porAngulo[a];
+            std::size_t& h = t.siguiente[a];
+            if (h < hallados.size() && hallados[h].first == i) porRegion[k].push_back(hallados[h++].second);
+          }
       };
     });
     std::size_t total = 0;

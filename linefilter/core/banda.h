@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "pasos.h"
+
+// A bound on what is left of a ray that the region's outline cannot give:
+// in a sparse region (the thin networks a noisy slice leaves) a ray crosses
+// long stretches near no region pixel, which the outline still counts as
+// possible matches.
+//
+// The ray of an angle steps along its major axis (x where |cos| >= |sin|,
+// else y) by at most one pixel a sample, so it puts at most two samples on
+// each line across that axis. With S(M) = floor(M t), t the tangent of the
+// ray against its major axis, sample k of the ray from pixel (x0, y0) lies
+// on line M = M0 + d_k of the major axis (d_k from the angle's exact table)
+// at minor coordinate m0 - S(M0) + S(M) + e, where e lies in [lo, hi] =
+// [-2, 1] (-3 and 2 where |t| may reach 1): each of the floors dy_k, S(M0),
+// S(M) errs by less than one, and the rounding of the doubles by far less
+// than what separates those open bounds from the next integers. So the
+// samples from k on can match no more often than twice the number of lines
+// from M on, in the ray's direction, whose band m0 - S(M0) + S(M) + [lo, hi]
+// holds a region pixel; CotaBanda counts those lines for every band.
+
+// The pixels of one region's box, a bit each, along both axes, and the same
+// widened across each line by [lo, hi].
+class LineasRegion {
+ public:
+  // The box's columns x0 ... x1 and rows y0 ... y1 of the slice (columnas
+  // wide), bit set where the pixel holds etiqueta.
+  void rellena(const uint16_t* imagen, int columnas, int x0, int y0, int x1, int y1, int etiqueta);
+
+  int x0() const { return x0_; }
+  int y0() const { return y0_; }
+  int ancho() const { return ancho_; }
+  int alto() const { return alto_; }
+
+  // Line i across major axis x (column x0 + i, bits by row) or y (row
+  // y0 + i, bits by column), widened: bit r + kMargen of the result is set
+  // when any of the line's bits r + lo ... r + hi is.
+  static constexpr int kMargen = 64;
+  const uint64_t* ensanchada(bool mayorX, int i, int lo, int hi);
+  int palabrasEnsanchadas(bool mayorX) const { return palabras(mayorX) + 2; }
+
+ private:
+  int palabras(bool mayorX) const { return ((mayorX ? alto_ : ancho_) + 63) / 64; }
+
+  int x0_ = 0, y0_ = 0, ancho_ = 0, alto_ = 0;
+  std::vector<uint64_t> porColumna_, porFila_;
+  // The widened lines of the last (axis, lo, hi) asked for.
+  std::vector<uint64_t> ensanchadas_;
+  bool hechas_ = false, mayorXHechas_ = false;
+  int loHechas_ = 0, hiHechas_ = 0;
+};
+
+class CotaBanda {
+ public:
+  // Whether the machine has the lanes the counts are built with (sixteen
+  // or eight 32-bit lanes, AVX-512BW or AVX2), no wider than carriles.
+  static bool disponible(int carriles);
+
+  // The counts for the rays of `pasos` through the region of `lineas`;
+  // false when none are kept (the box is too large for them).
+  bool prepara(LineasRegion& lineas, const PasosAngulo& pasos, int carriles);
+
+  // At most how many of the samples u, u + 1, ..., all below the angle's
+  // table length, of the ray from (x0, y0), a pixel of the region, match.
+  int cota(int x0, int y0, int u) const {
+    const int mayor0 = mayorX_ ? x0 : y0, menor0 = mayorX_ ? y0 : x0;
+    const int mayor = mayor0 + (mayorX_ ? dx_[u] : dy_[u]);
+    const long long p = adelante_ ? mayor - mayorLo_ : mayorHi_ - mayor;
+    if (p >= lineas_) return 0;
+    const long long j = menor0 - piso(mayor0) - jMin_;
+    return 2 * cuentas_[static_cast<std::size_t>(p) * paso_ + static_cast<std::size_t>(j)];
+  }
+
+ private:
+  long long piso(int mayor) const;
+
+  bool mayorX_ = true, adelante_ = true;
+  double t_ = 0;
+  int mayorLo_ = 0, mayorHi_ = 0, lineas_ = 0;
+  long long jMin_ = 0;
+  std::size_t paso_ = 0;
+  const int32_t* dx_ = nullptr;
+  const int32_t* dy_ = nullptr;
+  // Line p from the box's first in the ray's direction, band j - jMin_: how
+  // many lines from p on have a region pixel in band j. Row lineas_ is 0.
+  std::vector<uint16_t> cuentas_;
+};

@@ -1,0 +1,102 @@
+// The band bound must never be below the matches a ray has left: on every
+// ray of every angle from every pixel of sparse random regions, thin lines
+// at many slopes and the diagonals, with each lane width the machine has.
+#include "banda.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kEtiqueta = 300;
+
+struct Escena {
+  std::string nombre;
+  int c, r;
+  std::vector<uint16_t> v;
+  uint16_t& en(int x, int y) { return v[static_cast<std::size_t>(y) * c + x]; }
+};
+
+std::vector<Escena> escenas() {
+  std::vector<Escena> e;
+  std::mt19937 azar(20261212);
+  for (int densidad : {3, 12, 40}) {
+    Escena s{"scattered " + std::to_string(densidad) + "%", 71, 53, {}};
+    s.v.assign(static_cast<std::size_t>(s.c) * s.r, 0);
+    for (int y = 5; y < 45; ++y)
+      for (int x = 9; x < 66; ++x)
+        if (static_cast<int>(azar() % 100) < densidad) s.en(x, y) = kEtiqueta;
+    e.push_back(s);
+  }
+  Escena l{"lines", 90, 90, {}};
+  l.v.assign(static_cast<std::size_t>(l.c) * l.r, 0);
+  for (double pendiente : {0.0, 0.3, 1.0, -1.0, -0.45, 2.5, 1e9})
+    for (int t = -40; t <= 40; ++t) {
+      const double a = std::atan(pendiente);
+      const int x = 45 + static_cast<int>(std::lround(t * std::cos(a)));
+      const int y = 45 + static_cast<int>(std::lround(t * std::sin(a)));
+      if (x >= 0 && x < l.c && y >= 0 && y < l.r) l.en(x, y) = kEtiqueta;
+    }
+  e.push_back(l);
+  return e;
+}
+
+TEST(CotaBanda, NeverBelowTheMatchesLeftOnAnyRay) {
+  for (int carriles : {16, 8}) {
+    if (!CotaBanda::disponible(carriles)) continue;
+    for (Escena& s : escenas()) {
+      int x0 = s.c, y0 = s.r, x1 = -1, y1 = -1;
+      for (int y = 0; y < s.r; ++y)
+        for (int x = 0; x < s.c; ++x)
+          if (s.en(x, y) == kEtiqueta) {
+            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+          }
+      LineasRegion lineas;
+      lineas.rellena(s.v.data(), s.c, x0, y0, x1, y1, kEtiqueta);
+      CotaBanda banda;
+      for (int a = 0; a < 64; ++a) {
+        const PasosAngulo pasos = pasosAngulo(a * 6.2831853072 / 128, 160, std::max(s.c, s.r));
+        ASSERT_TRUE(banda.prepara(lineas, pasos, carriles));
+        for (int y = y0; y <= y1; ++y)
+          for (int x = x0; x <= x1; ++x) {
+            if (s.en(x, y) != kEtiqueta) continue;
+            int quedan = 0;
+            for (int u = pasos.largo - 1; u >= 0; --u) {
+              const int px = x + pasos.dx[u], py = y + pasos.dy[u];
+              quedan += px >= 0 && px < s.c && py >= 0 && py < s.r && s.en(px, py) == kEtiqueta;
+              ASSERT_LE(quedan, banda.cota(x, y, u))
+                  << s.nombre << ", " << carriles << " lanes, angle " << a << ", from " << x << "," << y
+                  << ", sample " << u;
+            }
+          }
+      }
+    }
+  }
+}
+
+// Where no region pixel lies near the rest of a ray, the bound says so.
+TEST(CotaBanda, AnEmptyStretchBoundsNothing) {
+  if (!CotaBanda::disponible(16) && !CotaBanda::disponible(8)) GTEST_SKIP() << "no vector lanes";
+  const int carriles = CotaBanda::disponible(16) ? 16 : 8;
+  // A bar along row 20 and, far below it, a lone pixel.
+  Escena s{"bar", 80, 60, std::vector<uint16_t>(80 * 60, 0)};
+  for (int x = 10; x < 70; ++x) s.en(x, 20) = kEtiqueta;
+  s.en(40, 55) = kEtiqueta;
+  LineasRegion lineas;
+  lineas.rellena(s.v.data(), s.c, 10, 20, 69, 55, kEtiqueta);
+  CotaBanda banda;
+  const PasosAngulo horizontal = pasosAngulo(0, 100, 80);
+  ASSERT_TRUE(banda.prepara(lineas, horizontal, carriles));
+  // Along the bar, two samples a column at most are counted; past its end
+  // nothing is left.
+  EXPECT_EQ(banda.cota(10, 20, 0), 120);
+  EXPECT_EQ(banda.cota(10, 20, 60), 0);
+}
+
+}  // namespace
