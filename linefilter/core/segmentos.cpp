@@ -139,35 +139,62 @@ class MapaRegion {
   std::vector<uint64_t> bits_;
 };
 
+// What the rays of one angle through one region share: the region's outline
+// and map, the angle's offsets, the band bound where there is one, and the
+// outline's lines the rays can leave by (see Rayo::primeraFuera), each with
+// its bound and the inverse of its slope against the rays.
+struct Busqueda {
+  static constexpr double kMargen = 1e-6;
+  static constexpr double kMinimaInclinacion = 0.1;
+
+  Busqueda(const ContornoRegion& c, const MapaRegion& m, const PasosAngulo& p, const CotaBanda* b)
+      : contorno(&c), mapa(&m), pasos(&p), banda(b) {
+    for (std::size_t d = 0; d < ContornoRegion::kDirecciones; ++d) {
+      const double ux = ContornoRegion::direccion(d)[0], uy = ContornoRegion::direccion(d)[1];
+      const double ud = ux * p.cos + uy * p.sin;
+      if (!(ud > kMinimaInclinacion || ud < -kMinimaInclinacion)) continue;
+      salidas[lineas++] = {ux, uy, ud > 0 ? c.maximo[d] + kMargen : c.minimo[d] - kMargen, 1 / ud};
+    }
+  }
+
+  const ContornoRegion* contorno;
+  const MapaRegion* mapa;
+  const PasosAngulo* pasos;
+  const CotaBanda* banda;
+  struct Salida {
+    double ux, uy, cota, inverso;
+  };
+  std::array<Salida, ContornoRegion::kDirecciones> salidas{};
+  int lineas = 0;
+};
+
 // Sample k of a ray: (x0 + k cos t, y0 + k sin t). It matches when its pixel
 // lies inside the grid and holds the label.
 //
-// A ray may be given its region's outline (see ContornoRegion) and its map
-// (see MapaRegion). Matching then reads the map and needs no test against
-// the grid, since the outline's box lies inside it, and the ray knows the
-// first sample from which on it lies beyond one of the outline's lines: no
-// sample from there on can match. With the outline it may also be given its
-// angle's offsets (see PasosAngulo), by which the pixels of its samples are
-// found without computing their positions.
+// A ray may be given what the rays of its angle through its region share
+// (see Busqueda). Matching then reads the region's map and needs no test
+// against the grid, since the outline's box lies inside it; the pixels of
+// its samples are found by the angle's offsets without computing their
+// positions; and the ray knows the first sample from which on it lies beyond
+// one of the outline's lines: no sample from there on can match.
 class Rayo {
  public:
   Rayo(const uint16_t* imagen, const Dimensiones* dims, int x0, int y0, double theta, int etiqueta,
-       const ContornoRegion* contorno = nullptr, const MapaRegion* mapa = nullptr,
-       const PasosAngulo* pasos = nullptr)
+       const Busqueda* busqueda = nullptr)
       : imagen_(imagen),
         columnas_(dims->dim0),
         filas_(dims->dim1),
         x0_(x0),
         y0_(y0),
-        cos_(pasos ? pasos->cos : std::cos(theta)),
-        sin_(pasos ? pasos->sin : std::sin(theta)),
+        cos_(busqueda ? busqueda->pasos->cos : std::cos(theta)),
+        sin_(busqueda ? busqueda->pasos->sin : std::sin(theta)),
         etiqueta_(etiqueta),
-        caja_(contorno ? &contorno->caja : nullptr),
-        mapa_(mapa),
-        dx_(contorno && pasos ? pasos->dx.data() : nullptr),
-        dy_(contorno && pasos ? pasos->dy.data() : nullptr),
-        largo_(contorno && pasos ? pasos->largo : 0),
-        fin_(contorno ? primeraFuera(*contorno) : std::numeric_limits<int>::max()) {}
+        caja_(busqueda ? &busqueda->contorno->caja : nullptr),
+        mapa_(busqueda ? busqueda->mapa : nullptr),
+        dx_(busqueda ? busqueda->pasos->dx.data() : nullptr),
+        dy_(busqueda ? busqueda->pasos->dy.data() : nullptr),
+        largo_(busqueda ? busqueda->pasos->largo : 0),
+        fin_(busqueda ? primeraFuera(*busqueda) : std::numeric_limits<int>::max()) {}
 
   double x(int k) const { return x0_ + k * cos_; }
   double y(int k) const { return y0_ + k * sin_; }
@@ -276,22 +303,16 @@ class Rayo {
   // The first k from which on every sample lies beyond one of the outline's
   // lines. For a line u.p <= h the exact position x0 + k d passes h + margin
   // once k > (h + margin - u.x0) / (u.d). The computed samples stray from the
-  // exact line by some 1e-12, the outline's bounds err by as little, and the
-  // margin of 1e-6 covers both; so a sample past that k lies outside the
-  // outline, and so does the pixel square holding it. Lines almost parallel
-  // to the ray are skipped: their bound is weak and its rounding large.
-  int primeraFuera(const ContornoRegion& c) const {
-    constexpr double kMargen = 1e-6;
-    constexpr double kMinimaInclinacion = 0.1;
+  // exact line by some 1e-12, the outline's bounds and the product by the
+  // slope's inverse err by as little, and the margin of 1e-6 covers them all;
+  // so a sample past that k lies outside the outline, and so does the pixel
+  // square holding it. Lines almost parallel to the ray are skipped: their
+  // bound is weak and its rounding large.
+  int primeraFuera(const Busqueda& b) const {
     double limite = std::numeric_limits<double>::infinity();
-    for (std::size_t m = 0; m < ContornoRegion::kDirecciones; ++m) {
-      const double ux = ContornoRegion::direccion(m)[0], uy = ContornoRegion::direccion(m)[1];
-      const double ud = ux * cos_ + uy * sin_;
-      const double up = ux * x0_ + uy * y0_;
-      if (ud > kMinimaInclinacion)
-        limite = std::min(limite, (c.maximo[m] + kMargen - up) / ud);
-      else if (ud < -kMinimaInclinacion)
-        limite = std::min(limite, (c.minimo[m] - kMargen - up) / ud);
+    for (int i = 0; i < b.lineas; ++i) {
+      const Busqueda::Salida& l = b.salidas[static_cast<std::size_t>(i)];
+      limite = std::min(limite, (l.cota - (l.ux * x0_ + l.uy * y0_)) * l.inverso);
     }
     if (!(limite < 1e9)) return std::numeric_limits<int>::max();
     return static_cast<int>(std::max(-1.0, std::ceil(limite))) + 1;
@@ -396,7 +417,12 @@ class Muestras {
 // 64 samples at a time, so that the bound may end it.
 bool cuentaPorMascaras(const Rayo& rayo, Muestras& muestras, int minRun, int& cuenta, const CotaBanda* banda) {
   const bool dentro0 = rayo.dentroEstricto(0);
-  const int fuera = rayo.primeraFueraDeLaMalla();
+  // Only samples up to fin() are ever tested or stepped from: where sample 1
+  // and sample fin() lie strictly inside the grid, so do all between them.
+  const int fin = rayo.fin();
+  const int fuera = fin >= 1 && fin < (1 << 30) && rayo.dentroEstricto(1) && rayo.dentroEstricto(fin)
+                        ? fin + 1
+                        : rayo.primeraFueraDeLaMalla();
   const auto dentro = [&](int k) { return k == 0 ? dentro0 : k < fuera; };
   const int tope = std::min(rayo.fin(), 1 << 30);
   // The bound holds for the tabulated samples; beyond fin() none match.
@@ -438,10 +464,9 @@ bool cuentaPorMascaras(const Rayo& rayo, Muestras& muestras, int minRun, int& cu
 // left of the ray inside the outline could no longer make it long: the rest
 // of the walk would count too little, or step over background only.
 Segmento traza(const uint16_t* imagen, const Dimensiones* dims, int x0, int y0, double theta,
-               int minRun, int etiqueta, const ContornoRegion* contorno = nullptr, const MapaRegion* mapa = nullptr,
-               const PasosAngulo* pasos = nullptr, const CotaBanda* banda = nullptr) {
-  const Rayo rayo(imagen, dims, x0, y0, theta, etiqueta, contorno, mapa, pasos);
-  // With an outline both passes read the ray's match bits.
+               int minRun, int etiqueta, const Busqueda* busqueda = nullptr) {
+  const Rayo rayo(imagen, dims, x0, y0, theta, etiqueta, busqueda);
+  // With what its angle and region share, both passes read the ray's match bits.
   Muestras muestras(rayo);
 
   // Counting pass: every run adds its length plus one; gaps of any length
@@ -449,8 +474,8 @@ Segmento traza(const uint16_t* imagen, const Dimensiones* dims, int x0, int y0, 
   double X = 0, Y = 0;
   int cuenta = 0;
   bool largo = false;
-  if (contorno) {
-    largo = cuentaPorMascaras(rayo, muestras, minRun, cuenta, banda);
+  if (busqueda) {
+    largo = cuentaPorMascaras(rayo, muestras, minRun, cuenta, busqueda->banda);
   } else {
     for (int i = 0;; ++i) {
       if (i > 0 && !rayo.dentroEstricto(X, Y)) break;
@@ -474,13 +499,13 @@ Segmento traza(const uint16_t* imagen, const Dimensiones* dims, int x0, int y0, 
 
   // Locating pass: runs are followed only where the sample two past a run's
   // end matches again, and each run visited sets the start anew.
-  // With an outline the match bits answer both questions, 64 samples at a
+  // With it the match bits answer both questions, 64 samples at a
   // time: no sample from fin() on matches.
   const int tope = std::min(rayo.fin(), 1 << 30);
   const auto coincide = [&](int j) {
-    return contorno ? j < tope && muestras.coincide(j, tope) : rayo.coincide(j);
+    return busqueda ? j < tope && muestras.coincide(j, tope) : rayo.coincide(j);
   };
-  const auto finDeTramo = [&](int j) { return contorno ? muestras.finDeTramo(j, tope) : rayo.finDeTramo(j); };
+  const auto finDeTramo = [&](int j) { return busqueda ? muestras.finDeTramo(j, tope) : rayo.finDeTramo(j); };
   double sx = rayo.x(0), sy = rayo.y(0);
   for (int j = 0;;) {
     X = rayo.x(j);
@@ -498,7 +523,7 @@ Segmento traza(const uint16_t* imagen, const Dimensiones* dims, int x0, int y0, 
   const double dx = sx - X;
   const double dy = sy - Y;
   // The angle's table holds its slope, the same std::tan(theta).
-  Segmento s((sx + X) / 2, (sy + Y) / 2, std::sqrt(dx * dx + dy * dy), theta, pasos ? pasos->tan : std::tan(theta));
+  Segmento s((sx + X) / 2, (sy + Y) / 2, std::sqrt(dx * dx + dy * dy), theta, busqueda ? busqueda->pasos->tan : std::tan(theta));
   s.x1 = sx;
   s.y1 = sy;
   s.x2 = X;
@@ -729,12 +754,13 @@ MapaSegmentos hallaSegmentos(uint16_t* imagen, Dimensiones* dims, int speed, int
         for (int a = 0; a < mitad; ++a) {
           const double theta = (a * kDosPi) / nAng;
           const PasosAngulo& p = pasos[static_cast<std::size_t>(a)];
-          const CotaBanda* banda = conBanda && t.banda.prepara(t.lineas, p, carriles) ? &t.banda : nullptr;
+          const Busqueda busqueda(contorno, t.mapa, p,
+                                  conBanda && t.banda.prepara(t.lineas, p, carriles) ? &t.banda : nullptr);
           std::vector<std::pair<std::size_t, Segmento>>& hallados = t.porAngulo[static_cast<std::size_t>(a)];
           hallados.clear();
           for (std::size_t i = 0; i < pixeles.size(); ++i) {
-            Segmento s = traza(imagen, dims, pixeles[i].first, pixeles[i].second, theta, lMinLine, etiqueta,
-                               &contorno, &t.mapa, &p, banda);
+            Segmento s =
+                traza(imagen, dims, pixeles[i].first, pixeles[i].second, theta, lMinLine, etiqueta, &busqueda);
             if (s.valido && s.longitud > lMinLine) hallados.emplace_back(i, s);
           }
         }
