@@ -64,15 +64,19 @@ class CotaBanda {
   // false when none are kept (the box is too large for them).
   bool prepara(LineasRegion& lineas, const PasosAngulo& pasos, int carriles);
 
-  // At most how many of the samples u, u + 1, ..., all below the angle's
-  // table length, of the ray from (x0, y0), a pixel of the region, match.
-  int cota(int x0, int y0, int u) const {
+  // Where the counts of the ray from (x0, y0), a pixel of the region, lie.
+  std::size_t banda(int x0, int y0) const {
     const int mayor0 = mayorX_ ? x0 : y0, menor0 = mayorX_ ? y0 : x0;
-    const int mayor = mayor0 + (mayorX_ ? dx_[u] : dy_[u]);
+    return static_cast<std::size_t>(menor0 - piso(mayor0) - jMin_);
+  }
+
+  // At most how many of the samples u, u + 1, ..., all below the angle's
+  // table length, of the ray from (x0, y0) match; banda is the ray's.
+  int cota(int x0, int y0, std::size_t banda, int u) const {
+    const int mayor = mayorX_ ? x0 + dx_[u] : y0 + dy_[u];
     const long long p = adelante_ ? mayor - mayorLo_ : mayorHi_ - mayor;
     if (p >= lineas_) return 0;
-    const long long j = menor0 - piso(mayor0) - jMin_;
-    return 2 * cuentas_[static_cast<std::size_t>(p) * paso_ + static_cast<std::size_t>(j)];
+    return 2 * cuentas_[static_cast<std::size_t>(p) * paso_ + banda];
   }
 
  private:

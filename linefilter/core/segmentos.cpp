@@ -141,8 +141,8 @@ class MapaRegion {
 
 // What the rays of one angle through one region share: the region's outline
 // and map, the angle's offsets, the band bound where there is one, and the
-// outline's lines the rays can leave by (see Rayo::primeraFuera), each with
-// its bound and the inverse of its slope against the rays.
+// outline's lines the rays can leave by (see fines), each with its bound and
+// the inverse of its slope against the rays.
 struct Busqueda {
   static constexpr double kMargen = 1e-6;
   static constexpr double kMinimaInclinacion = 0.1;
@@ -152,8 +152,36 @@ struct Busqueda {
     for (std::size_t d = 0; d < ContornoRegion::kDirecciones; ++d) {
       const double ux = ContornoRegion::direccion(d)[0], uy = ContornoRegion::direccion(d)[1];
       const double ud = ux * p.cos + uy * p.sin;
-      if (!(ud > kMinimaInclinacion || ud < -kMinimaInclinacion)) continue;
-      salidas[lineas++] = {ux, uy, ud > 0 ? c.maximo[d] + kMargen : c.minimo[d] - kMargen, 1 / ud};
+      // A line almost parallel to the rays bounds them at infinity.
+      if (!(ud > kMinimaInclinacion || ud < -kMinimaInclinacion))
+        salidas[d] = {ux, uy, std::numeric_limits<double>::infinity(), 1};
+      else
+        salidas[d] = {ux, uy, ud > 0 ? c.maximo[d] + kMargen : c.minimo[d] - kMargen, 1 / ud};
+    }
+  }
+
+  // For each start pixel, the first sample from which on every sample of
+  // its ray lies beyond one of the outline's lines. For a line u.p <= h the
+  // exact position x0 + k d passes h + margin once k > (h + margin - u.x0) /
+  // (u.d). The computed samples stray from the exact line by some 1e-12,
+  // the outline's bounds and the product by the slope's inverse err by as
+  // little, and the margin of 1e-6 covers them all; so a sample past that k
+  // lies outside the outline, and so does the pixel square holding it. Lines
+  // almost parallel to the rays are skipped: their bound is weak and its
+  // rounding large. Written for the compiler to take many pixels at once.
+  void fines(const std::vector<std::pair<int, int>>& pixeles, std::vector<int>& fin) const {
+    fin.resize(pixeles.size());
+    for (std::size_t i = 0; i < pixeles.size(); ++i) {
+      const double x0 = pixeles[i].first, y0 = pixeles[i].second;
+      double limite = std::numeric_limits<double>::infinity();
+      for (const Salida& l : salidas) {
+        const double k = (l.cota - (l.ux * x0 + l.uy * y0)) * l.inverso;
+        limite = k < limite ? k : limite;
+      }
+      // 1 + max(-1, ceil(limite)), or no bound past 1e9.
+      const double c = limite > -1 ? limite : -1;
+      const int t = c < 1e9 ? static_cast<int>(c) : 0;
+      fin[i] = c < 1e9 ? t + (t < c) + 1 : std::numeric_limits<int>::max();
     }
   }
 
@@ -165,7 +193,13 @@ struct Busqueda {
     double ux, uy, cota, inverso;
   };
   std::array<Salida, ContornoRegion::kDirecciones> salidas{};
-  int lineas = 0;
+};
+
+// A ray of a search: its start pixel, the first sample from which on none of
+// its samples lies inside the outline (Busqueda::fines) and its band.
+struct Partida {
+  int x0, y0, fin;
+  std::size_t banda;
 };
 
 // Sample k of a ray: (x0 + k cos t, y0 + k sin t). It matches when its pixel
@@ -180,7 +214,7 @@ struct Busqueda {
 class Rayo {
  public:
   Rayo(const uint16_t* imagen, const Dimensiones* dims, int x0, int y0, double theta, int etiqueta,
-       const Busqueda* busqueda = nullptr)
+       const Busqueda* busqueda = nullptr, int fin = std::numeric_limits<int>::max())
       : imagen_(imagen),
         columnas_(dims->dim0),
         filas_(dims->dim1),
@@ -194,7 +228,7 @@ class Rayo {
         dx_(busqueda ? busqueda->pasos->dx.data() : nullptr),
         dy_(busqueda ? busqueda->pasos->dy.data() : nullptr),
         largo_(busqueda ? busqueda->pasos->largo : 0),
-        fin_(busqueda ? primeraFuera(*busqueda) : std::numeric_limits<int>::max()) {}
+        fin_(busqueda ? fin : std::numeric_limits<int>::max()) {}
 
   double x(int k) const { return x0_ + k * cos_; }
   double y(int k) const { return y0_ + k * sin_; }
@@ -299,24 +333,6 @@ class Rayo {
   const int32_t* dy_;
   int largo_;
   int fin_;
-
-  // The first k from which on every sample lies beyond one of the outline's
-  // lines. For a line u.p <= h the exact position x0 + k d passes h + margin
-  // once k > (h + margin - u.x0) / (u.d). The computed samples stray from the
-  // exact line by some 1e-12, the outline's bounds and the product by the
-  // slope's inverse err by as little, and the margin of 1e-6 covers them all;
-  // so a sample past that k lies outside the outline, and so does the pixel
-  // square holding it. Lines almost parallel to the ray are skipped: their
-  // bound is weak and its rounding large.
-  int primeraFuera(const Busqueda& b) const {
-    double limite = std::numeric_limits<double>::infinity();
-    for (int i = 0; i < b.lineas; ++i) {
-      const Busqueda::Salida& l = b.salidas[static_cast<std::size_t>(i)];
-      limite = std::min(limite, (l.cota - (l.ux * x0_ + l.uy * y0_)) * l.inverso);
-    }
-    if (!(limite < 1e9)) return std::numeric_limits<int>::max();
-    return static_cast<int>(std::max(-1.0, std::ceil(limite))) + 1;
-  }
 };
 
 void escribeLineaSegmento(const Segmento& s) {
@@ -415,7 +431,8 @@ class Muestras {
 // can match too seldom: each run adds at most twice its length, so from u on
 // the count grows by at most twice the bound's matches. A gap is searched
 // 64 samples at a time, so that the bound may end it.
-bool cuentaPorMascaras(const Rayo& rayo, Muestras& muestras, int minRun, int& cuenta, const CotaBanda* banda) {
+bool cuentaPorMascaras(const Rayo& rayo, Muestras& muestras, int minRun, int& cuenta, const CotaBanda* banda,
+                       std::size_t fila) {
   const bool dentro0 = rayo.dentroEstricto(0);
   // Only samples up to fin() are ever tested or stepped from: where sample 1
   // and sample fin() lie strictly inside the grid, so do all between them.
@@ -428,7 +445,7 @@ bool cuentaPorMascaras(const Rayo& rayo, Muestras& muestras, int minRun, int& cu
   // The bound holds for the tabulated samples; beyond fin() none match.
   const bool conBanda = banda && rayo.fin() <= rayo.tabulados();
   const auto sinEsperanza = [&](int u) {
-    return conBanda && u < rayo.fin() && cuenta + 2 * banda->cota(rayo.inicioX(), rayo.inicioY(), u) <= minRun;
+    return conBanda && u < rayo.fin() && cuenta + 2 * banda->cota(rayo.inicioX(), rayo.inicioY(), fila, u) <= minRun;
   };
   int s = 0, antes = -1;
   cuenta = 0;
@@ -464,8 +481,8 @@ bool cuentaPorMascaras(const Rayo& rayo, Muestras& muestras, int minRun, int& cu
 // left of the ray inside the outline could no longer make it long: the rest
 // of the walk would count too little, or step over background only.
 Segmento traza(const uint16_t* imagen, const Dimensiones* dims, int x0, int y0, double theta,
-               int minRun, int etiqueta, const Busqueda* busqueda = nullptr) {
-  const Rayo rayo(imagen, dims, x0, y0, theta, etiqueta, busqueda);
+               int minRun, int etiqueta, const Busqueda* busqueda = nullptr, const Partida* partida = nullptr) {
+  const Rayo rayo(imagen, dims, x0, y0, theta, etiqueta, busqueda, partida ? partida->fin : 0);
   // With what its angle and region share, both passes read the ray's match bits.
   Muestras muestras(rayo);
 
@@ -475,7 +492,7 @@ Segmento traza(const uint16_t* imagen, const Dimensiones* dims, int x0, int y0, 
   int cuenta = 0;
   bool largo = false;
   if (busqueda) {
-    largo = cuentaPorMascaras(rayo, muestras, minRun, cuenta, busqueda->banda);
+    largo = cuentaPorMascaras(rayo, muestras, minRun, cuenta, busqueda->banda, partida->banda);
   } else {
     for (int i = 0;; ++i) {
       if (i > 0 && !rayo.dentroEstricto(X, Y)) break;
@@ -737,6 +754,7 @@ MapaSegmentos hallaSegmentos(uint16_t* imagen, Dimensiones* dims, int speed, int
       CotaBanda banda;
       std::vector<std::vector<std::pair<std::size_t, Segmento>>> porAngulo;
       std::vector<std::size_t> siguiente;
+      std::vector<int> fines;
     };
     enParalelo(kept.numRegiones, [&] {
       return [&, t = Trabajador()](int k) mutable {
@@ -756,11 +774,13 @@ MapaSegmentos hallaSegmentos(uint16_t* imagen, Dimensiones* dims, int speed, int
           const PasosAngulo& p = pasos[static_cast<std::size_t>(a)];
           const Busqueda busqueda(contorno, t.mapa, p,
                                   conBanda && t.banda.prepara(t.lineas, p, carriles) ? &t.banda : nullptr);
+          busqueda.fines(pixeles, t.fines);
           std::vector<std::pair<std::size_t, Segmento>>& hallados = t.porAngulo[static_cast<std::size_t>(a)];
           hallados.clear();
           for (std::size_t i = 0; i < pixeles.size(); ++i) {
-            Segmento s =
-                traza(imagen, dims, pixeles[i].first, pixeles[i].second, theta, lMinLine, etiqueta, &busqueda);
+            const auto [x, y] = pixeles[i];
+            const Partida partida{x, y, t.fines[i], busqueda.banda ? busqueda.banda->banda(x, y) : 0};
+            Segmento s = traza(imagen, dims, x, y, theta, lMinLine, etiqueta, &busqueda, &partida);
             if (s.valido && s.longitud > lMinLine) hallados.emplace_back(i, s);
           }
         }

@@ -70,7 +70,7 @@ TEST(CotaBanda, NeverBelowTheMatchesLeftOnAnyRay) {
             for (int u = pasos.largo - 1; u >= 0; --u) {
               const int px = x + pasos.dx[u], py = y + pasos.dy[u];
               quedan += px >= 0 && px < s.c && py >= 0 && py < s.r && s.en(px, py) == kEtiqueta;
-              ASSERT_LE(quedan, banda.cota(x, y, u))
+              ASSERT_LE(quedan, banda.cota(x, y, banda.banda(x, y), u))
                   << s.nombre << ", " << carriles << " lanes, angle " << a << ", from " << x << "," << y
                   << ", sample " << u;
             }
@@ -95,8 +95,8 @@ TEST(CotaBanda, AnEmptyStretchBoundsNothing) {
   ASSERT_TRUE(banda.prepara(lineas, horizontal, carriles));
   // Along the bar, two samples a column at most are counted; past its end
   // nothing is left.
-  EXPECT_EQ(banda.cota(10, 20, 0), 120);
-  EXPECT_EQ(banda.cota(10, 20, 60), 0);
+  EXPECT_EQ(banda.cota(10, 20, banda.banda(10, 20), 0), 120);
+  EXPECT_EQ(banda.cota(10, 20, banda.banda(10, 20), 60), 0);
 }
 
 }  // namespace
