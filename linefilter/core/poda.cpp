@@ -101,7 +101,8 @@ class Camino {
     const double y0 = std::max(std::min(ya, yb), 1.0), y1 = std::min(std::max(ya, yb), filas_ - 1.0);
     if (!(x0 <= x1 && y0 <= y1)) return 0;
     if ((x1 - x0 + 1) * (y1 - y0 + 1) > SumasFondo::kAreaMaxima) return n;
-    const int fondo = sumas.enCaja(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1), static_cast<int>(y1));
+    const int fondo =
+        sumas.enCaja(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1), static_cast<int>(y1));
     return static_cast<int>(std::min<long long>(n, 2LL * fondo));
   }
 
@@ -117,8 +118,7 @@ class Camino {
 // Whether more than umbral of the samples 0 ... pasos - 1 are background,
 // passing over the stretches whose boxes hold too little background: the
 // stretch is halved while its bound leaves the answer open, and short ones
-// are walked. The first half is taken first, so a path through background
-// is answered as soon as the plain walk would.
+// are walked, the earlier half first, in the plain walk's order.
 bool masFondoQue(const Camino& camino, const SumasFondo& sumas, int pasos, int umbral) {
   struct Tramo {
     int desde, hasta, cota;

@@ -168,7 +168,8 @@ struct Busqueda {
   // little, and the margin of 1e-6 covers them all; so a sample past that k
   // lies outside the outline, and so does the pixel square holding it. Lines
   // almost parallel to the rays are skipped: their bound is weak and its
-  // rounding large. Written for the compiler to take many pixels at once.
+  // rounding large. One pass for all of an angle's start pixels, with no
+  // division for any.
   void fines(const std::vector<std::pair<int, int>>& pixeles, std::vector<int>& fin) const {
     fin.resize(pixeles.size());
     for (std::size_t i = 0; i < pixeles.size(); ++i) {
@@ -195,11 +196,12 @@ struct Busqueda {
   std::array<Salida, ContornoRegion::kDirecciones> salidas{};
 };
 
-// A ray of a search: its start pixel, the first sample from which on none of
-// its samples lies inside the outline (Busqueda::fines) and its band.
+// What a search knows of one of its rays before casting it: the first sample
+// from which on none lies inside the outline (Busqueda::fines) and where its
+// band bound lies (CotaBanda::banda).
 struct Partida {
-  int x0, y0, fin;
-  std::size_t banda;
+  int fin = std::numeric_limits<int>::max();
+  std::size_t banda = 0;
 };
 
 // Sample k of a ray: (x0 + k cos t, y0 + k sin t). It matches when its pixel
@@ -441,11 +443,11 @@ bool cuentaPorMascaras(const Rayo& rayo, Muestras& muestras, int minRun, int& cu
                         ? fin + 1
                         : rayo.primeraFueraDeLaMalla();
   const auto dentro = [&](int k) { return k == 0 ? dentro0 : k < fuera; };
-  const int tope = std::min(rayo.fin(), 1 << 30);
-  // The bound holds for the tabulated samples; beyond fin() none match.
-  const bool conBanda = banda && rayo.fin() <= rayo.tabulados();
+  const int tope = std::min(fin, 1 << 30);
+  // The bound holds for the tabulated samples; from fin() on none match.
+  const bool conBanda = banda && fin <= rayo.tabulados();
   const auto sinEsperanza = [&](int u) {
-    return conBanda && u < rayo.fin() && cuenta + 2 * banda->cota(rayo.inicioX(), rayo.inicioY(), fila, u) <= minRun;
+    return conBanda && u < fin && cuenta + 2 * banda->cota(rayo.inicioX(), rayo.inicioY(), fila, u) <= minRun;
   };
   int s = 0, antes = -1;
   cuenta = 0;
@@ -456,7 +458,7 @@ bool cuentaPorMascaras(const Rayo& rayo, Muestras& muestras, int minRun, int& cu
     else
       falla = dentro(antes) ? std::max<long long>(s + 1, static_cast<long long>(fuera) + 1) : s;
     // The first u from which the count could no longer pass minRun.
-    const long long agotado = static_cast<long long>(rayo.fin()) + std::min(0, 1 + cuenta - minRun);
+    const long long agotado = static_cast<long long>(fin) + std::min(0, 1 + cuenta - minRun);
     falla = std::min(falla, agotado);
     if (falla <= s) return false;
     const int hasta = static_cast<int>(std::min<long long>(falla, tope));
@@ -481,9 +483,9 @@ bool cuentaPorMascaras(const Rayo& rayo, Muestras& muestras, int minRun, int& cu
 // left of the ray inside the outline could no longer make it long: the rest
 // of the walk would count too little, or step over background only.
 Segmento traza(const uint16_t* imagen, const Dimensiones* dims, int x0, int y0, double theta,
-               int minRun, int etiqueta, const Busqueda* busqueda = nullptr, const Partida* partida = nullptr) {
-  const Rayo rayo(imagen, dims, x0, y0, theta, etiqueta, busqueda, partida ? partida->fin : 0);
-  // With what its angle and region share, both passes read the ray's match bits.
+               int minRun, int etiqueta, const Busqueda* busqueda = nullptr, Partida partida = {}) {
+  const Rayo rayo(imagen, dims, x0, y0, theta, etiqueta, busqueda, partida.fin);
+  // Within a search both passes read the ray's match bits.
   Muestras muestras(rayo);
 
   // Counting pass: every run adds its length plus one; gaps of any length
@@ -492,7 +494,7 @@ Segmento traza(const uint16_t* imagen, const Dimensiones* dims, int x0, int y0, 
   int cuenta = 0;
   bool largo = false;
   if (busqueda) {
-    largo = cuentaPorMascaras(rayo, muestras, minRun, cuenta, busqueda->banda, partida->banda);
+    largo = cuentaPorMascaras(rayo, muestras, minRun, cuenta, busqueda->banda, partida.banda);
   } else {
     for (int i = 0;; ++i) {
       if (i > 0 && !rayo.dentroEstricto(X, Y)) break;
@@ -516,7 +518,7 @@ Segmento traza(const uint16_t* imagen, const Dimensiones* dims, int x0, int y0, 
 
   // Locating pass: runs are followed only where the sample two past a run's
   // end matches again, and each run visited sets the start anew.
-  // With it the match bits answer both questions, 64 samples at a
+  // Within a search the match bits answer both questions, 64 samples at a
   // time: no sample from fin() on matches.
   const int tope = std::min(rayo.fin(), 1 << 30);
   const auto coincide = [&](int j) {
@@ -540,7 +542,8 @@ Segmento traza(const uint16_t* imagen, const Dimensiones* dims, int x0, int y0, 
   const double dx = sx - X;
   const double dy = sy - Y;
   // The angle's table holds its slope, the same std::tan(theta).
-  Segmento s((sx + X) / 2, (sy + Y) / 2, std::sqrt(dx * dx + dy * dy), theta, busqueda ? busqueda->pasos->tan : std::tan(theta));
+  const double pendiente = busqueda ? busqueda->pasos->tan : std::tan(theta);
+  Segmento s((sx + X) / 2, (sy + Y) / 2, std::sqrt(dx * dx + dy * dy), theta, pendiente);
   s.x1 = sx;
   s.y1 = sy;
   s.x2 = X;
@@ -779,8 +782,8 @@ MapaSegmentos hallaSegmentos(uint16_t* imagen, Dimensiones* dims, int speed, int
           hallados.clear();
           for (std::size_t i = 0; i < pixeles.size(); ++i) {
             const auto [x, y] = pixeles[i];
-            const Partida partida{x, y, t.fines[i], busqueda.banda ? busqueda.banda->banda(x, y) : 0};
-            Segmento s = traza(imagen, dims, x, y, theta, lMinLine, etiqueta, &busqueda, &partida);
+            const Partida partida{t.fines[i], busqueda.banda ? busqueda.banda->banda(x, y) : 0};
+            Segmento s = traza(imagen, dims, x, y, theta, lMinLine, etiqueta, &busqueda, partida);
             if (s.valido && s.longitud > lMinLine) hallados.emplace_back(i, s);
           }
         }

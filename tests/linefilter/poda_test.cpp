@@ -138,7 +138,8 @@ TEST(CruzaFondo, AnswersAsTheSampleBySampleWalkOnRandomWalks) {
         q = enCaja();
       }
       // Along a row or a column, where a box is a thin strip.
-      if (caso % 4 == 3) q = azar() % 2 ? PuntoReal{q.x, p.y + (azar() % 3) * 0.4} : PuntoReal{p.x + (azar() % 3) * 0.4, q.y};
+      if (caso % 4 == 3)
+        q = azar() % 2 ? PuntoReal{q.x, p.y + (azar() % 3) * 0.4} : PuntoReal{p.x + (azar() % 3) * 0.4, q.y};
       if (caso % 50 == 1) q = {lejos(azar), y(azar)};
       if (caso % 97 == 1) q = {std::numeric_limits<double>::quiet_NaN(), 3};
       if (caso % 211 == 1) q = {3e9, -3e9};  // more steps than an int counts
@@ -157,7 +158,8 @@ TEST(CruzaFondo, AnswersAsTheSampleBySampleWalkOnRandomWalks) {
 TEST(SumasFondo, EveryBoxHoldsTheBackgroundOfItsPixels) {
   Lamina l(700, 400);
   std::mt19937 azar(5);
-  for (uint16_t& m : l.muestras) m = azar() % 3 == 0 ? static_cast<uint16_t>(256 + azar() % 9) : static_cast<uint16_t>(azar() % 256);
+  for (uint16_t& m : l.muestras)
+    m = azar() % 3 == 0 ? static_cast<uint16_t>(256 + azar() % 9) : static_cast<uint16_t>(azar() % 256);
   l.rectangulo(100, 100, 300, 200, 300);
   const SumasFondo sumas(l.muestras.data(), l.dims.dim0, l.dims.dim1);
   for (int caso = 0; caso < 3000; ++caso) {
