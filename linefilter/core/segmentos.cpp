@@ -139,6 +139,14 @@ class MapaRegion {
   std::vector<uint64_t> bits_;
 };
 
+// What a search knows of one of its rays before casting it: the first sample
+// from which on none lies inside the outline (Busqueda::fines) and where its
+// band bound lies (CotaBanda::banda).
+struct Partida {
+  int fin = std::numeric_limits<int>::max();
+  std::size_t banda = 0;
+};
+
 // What the rays of one angle through one region share: the region's outline
 // and map, the angle's offsets, the band bound where there is one, and the
 // outline's lines the rays can leave by (see fines), each with its bound and
@@ -186,6 +194,11 @@ struct Busqueda {
     }
   }
 
+  // Whether the ray from (x0, y0) is too short before it is cast: the first
+  // tests of its counting pass (cuentaPorMascaras), which would end it at
+  // once. Most rays of a sparse region end so.
+  bool sinEsperanza(int x0, int y0, const Partida& partida, int minRun) const;
+
   const ContornoRegion* contorno;
   const MapaRegion* mapa;
   const PasosAngulo* pasos;
@@ -196,13 +209,13 @@ struct Busqueda {
   std::array<Salida, ContornoRegion::kDirecciones> salidas{};
 };
 
-// What a search knows of one of its rays before casting it: the first sample
-// from which on none lies inside the outline (Busqueda::fines) and where its
-// band bound lies (CotaBanda::banda).
-struct Partida {
-  int fin = std::numeric_limits<int>::max();
-  std::size_t banda = 0;
-};
+bool Busqueda::sinEsperanza(int x0, int y0, const Partida& partida, int minRun) const {
+  // Nothing from fin on matches, and a run adds at most one more than its
+  // length: the count cannot pass minRun.
+  if (static_cast<long long>(partida.fin) + std::min(0, 1 - minRun) <= 0) return true;
+  // The band bound at sample 0, where it holds.
+  return banda && partida.fin <= pasos->largo && 2 * banda->cota(x0, y0, partida.banda, 0) <= minRun;
+}
 
 // Sample k of a ray: (x0 + k cos t, y0 + k sin t). It matches when its pixel
 // lies inside the grid and holds the label.
@@ -783,6 +796,7 @@ MapaSegmentos hallaSegmentos(uint16_t* imagen, Dimensiones* dims, int speed, int
           for (std::size_t i = 0; i < pixeles.size(); ++i) {
             const auto [x, y] = pixeles[i];
             const Partida partida{t.fines[i], busqueda.banda ? busqueda.banda->banda(x, y) : 0};
+            if (busqueda.sinEsperanza(x, y, partida, lMinLine)) continue;
             Segmento s = traza(imagen, dims, x, y, theta, lMinLine, etiqueta, &busqueda, partida);
             if (s.valido && s.longitud > lMinLine) hallados.emplace_back(i, s);
           }
