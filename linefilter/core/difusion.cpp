@@ -379,7 +379,12 @@ class BandaDifusion {
 
 // The same passes compiled three times, for processors with AVX-512, with
 // AVX2 and with neither; each performs the same operations on every value.
+// GCC otherwise keeps to 256-bit vectors; clang has no such setting here.
+#if defined(__clang__)
+#define OSMAVU_AVX512 gnu::target("avx512f,avx512vl,avx512dq,avx2,fma")
+#else
 #define OSMAVU_AVX512 gnu::target("avx512f,avx512vl,avx512dq,avx2,fma,prefer-vector-width=512")
+#endif
 #define OSMAVU_AVX2 gnu::target("avx2,fma")
 
 [[OSMAVU_AVX512]] void iteraFilasAvx512(const PasoDifusion& paso, std::size_t desde, std::size_t hasta) {
