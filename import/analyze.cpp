@@ -190,6 +190,22 @@ std::unique_ptr<Cubo> leerAnalyze(const QStringList& ficheros, ObservadorLectura
   const std::size_t n = static_cast<std::size_t>(muestrasCorte);
   const BloqueCortes<int16_t> muestras(n, static_cast<std::size_t>(cortes));
   std::vector<std::vector<float>> flotantes;
+  // Each slice's least and greatest sample, taken while it is fresh in the
+  // cache (the float samples only once they are scaled).
+  struct Extremos {
+    int16_t inferior = std::numeric_limits<int16_t>::max(), superior = -32767;
+  };
+  std::vector<Extremos> extremos(static_cast<std::size_t>(cortes));
+  const auto mide = [&](int i) {
+    const int16_t* d = muestras.corte(static_cast<std::size_t>(i));
+    // Plain locals, which the compiler vectorises.
+    int16_t inferior = Extremos{}.inferior, superior = Extremos{}.superior;
+    for (std::size_t k = 0; k < n; ++k) {
+      inferior = std::min(inferior, d[k]);
+      superior = std::max(superior, d[k]);
+    }
+    extremos[static_cast<std::size_t>(i)] = {inferior, superior};
+  };
   // 16-bit samples of a little-endian host go straight into the slice.
   const bool directo = ancho == 2 && std::endian::native == std::endian::little;
   std::vector<unsigned char> bloque(directo ? 0 : static_cast<std::size_t>(bytesCorte));
@@ -208,9 +224,13 @@ std::unique_ptr<Cubo> leerAnalyze(const QStringList& ficheros, ObservadorLectura
     }
     // Samples the file does not reach are 0.
     std::fill(corte + (ancho == 4 ? 0 : leidas), corte + n, int16_t(0));
+    if (ancho != 4) mide(i);
   }
   fi.close();
-  if (ancho == 4) escalaFlotantes(flotantes, muestras);
+  if (ancho == 4) {
+    escalaFlotantes(flotantes, muestras);
+    for (int i = 0; i < cortes; ++i) mide(i);
+  }
 
   AttributeMap atributos;
   atributos.set("ST", textoNumero(cab.pixdim3));
@@ -224,15 +244,10 @@ std::unique_ptr<Cubo> leerAnalyze(const QStringList& ficheros, ObservadorLectura
   Geometria geometria = nuevaGeometria(cab.columnas, cab.filas);
   auto cubo = std::make_unique<Cubo>(geometria, cortes, atributos);
   for (int i = 0; i < cortes; ++i) {
-    const int16_t* d = muestras.corte(static_cast<std::size_t>(i));
-    int16_t inferior = std::numeric_limits<int16_t>::max();
-    int16_t superior = -32767;
-    for (std::size_t k = 0; k < n; ++k) {
-      inferior = std::min(inferior, d[k]);
-      superior = std::max(superior, d[k]);
-    }
+    const Extremos& e = extremos[static_cast<std::size_t>(i)];
     cubo->ponCorte(
-        std::make_unique<CorteShort>(muestras.comparte(static_cast<std::size_t>(i)), inferior, superior, geometria), i);
+        std::make_unique<CorteShort>(muestras.comparte(static_cast<std::size_t>(i)), e.inferior, e.superior, geometria),
+        i);
   }
   return cubo;
 }
