@@ -218,10 +218,10 @@ class FilaAmplia {
 // conductions are equal and the fluxes exact negations. So the first pass
 // takes each sample's forward fluxes (toward S, E, SE and SW) and the second
 // adds its eight, the backward ones (N, W, NE and NW) being its neighbours'
-// forward ones negated. Only in a block of samples where some window counts
-// otherwise than a neighbour's (at the border, beside zeros) are backward
-// fluxes taken anew. A negated flux may be -0 where the direct one is +0;
-// the sum it enters, and so the sample, are the same.
+// forward ones negated. Only for a sample whose window counts otherwise
+// than a neighbour's (at the border, beside zeros), looked for block by
+// block, are its backward fluxes taken anew. A negated flux may be -0 where
+// the direct one is +0; the sum it enters, and so the sample, are the same.
 template <bool kFma>
 class BandaDifusion {
  public:
