@@ -193,13 +193,13 @@ std::unique_ptr<Cubo> leerAnalyze(const QStringList& ficheros, ObservadorLectura
   // Each slice's least and greatest sample, taken while it is fresh in the
   // cache (the float samples only once they are scaled).
   struct Extremos {
-    int16_t inferior = std::numeric_limits<int16_t>::max(), superior = -32767;
+    int16_t inferior, superior;
   };
   std::vector<Extremos> extremos(static_cast<std::size_t>(cortes));
   const auto mide = [&](int i) {
     const int16_t* d = muestras.corte(static_cast<std::size_t>(i));
     // Plain locals, which the compiler vectorises.
-    int16_t inferior = Extremos{}.inferior, superior = Extremos{}.superior;
+    int16_t inferior = std::numeric_limits<int16_t>::max(), superior = -32767;
     for (std::size_t k = 0; k < n; ++k) {
       inferior = std::min(inferior, d[k]);
       superior = std::max(superior, d[k]);

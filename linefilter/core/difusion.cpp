@@ -153,30 +153,50 @@ template <bool kFma>
   return bajo;
 }
 
+// The conduction of one difference by the fast reading: for opcion 1
+// (kExp) expNegativaRapida's float, or NaN with fiable false where it cannot
+// vouch for it; for opcion 2 the plain formula, always fiable. The choice is
+// made before any use of the value, which keeps the callers' loops
+// vectorisable.
+template <bool kFma, bool kExp>
+[[gnu::always_inline]] inline float conduccionRapida(float g, float kappaF, bool& fiable) {
+  const float t = g / kappaF;
+  const float q = t * t;
+  fiable = true;
+  if constexpr (kExp) {
+    const float e = expNegativaRapida<kFma>(q, fiable);
+    return fiable ? e : std::numeric_limits<float>::quiet_NaN();
+  } else {
+    return static_cast<float>(1.0 / static_cast<double>(q + 1.0f));
+  }
+}
+
 // The conductions of n differences, the library taken only where the fast
 // reading cannot vouch for its float. A doubtful one is marked NaN in the
 // vector pass and taken again after it (so is a NaN difference, whose
 // conduction the library gives as NaN again).
+template <bool kFma, bool kExp>
+[[gnu::always_inline]] inline void conduccionesCon(const float* g, float* c, std::size_t n, float kappaF,
+                                                    int opcion) {
+  int dudosas = 0;
+#pragma GCC ivdep
+  for (std::size_t j = 0; j < n; ++j) {
+    bool fiable;
+    c[j] = conduccionRapida<kFma, kExp>(g[j], kappaF, fiable);
+    dudosas += !fiable;
+  }
+  if (dudosas == 0) return;
+  for (std::size_t j = 0; j < n; ++j)
+    if (std::isnan(c[j])) c[j] = conduccion(g[j], kappaF, opcion);
+}
+
 template <bool kFma>
 [[gnu::always_inline]] inline void conduccionesDe(const float* g, float* c, std::size_t n, float kappaF,
                                                    int opcion) {
-  if (opcion == 1) {
-    int dudosas = 0;
-#pragma GCC ivdep
-    for (std::size_t j = 0; j < n; ++j) {
-      const float t = g[j] / kappaF;
-      bool fiable;
-      const float e = expNegativaRapida<kFma>(t * t, fiable);
-      c[j] = fiable ? e : std::numeric_limits<float>::quiet_NaN();
-      dudosas += !fiable;
-    }
-    if (dudosas == 0) return;
-    for (std::size_t j = 0; j < n; ++j)
-      if (std::isnan(c[j])) c[j] = conduccion(g[j], kappaF, opcion);
-    return;
-  }
-#pragma GCC ivdep
-  for (std::size_t j = 0; j < n; ++j) c[j] = conduccion(g[j], kappaF, opcion);
+  if (opcion == 1)
+    conduccionesCon<kFma, true>(g, c, n, kappaF, opcion);
+  else
+    conduccionesCon<kFma, false>(g, c, n, kappaF, opcion);
 }
 
 inline float positivo(float v) { return v > 0.0f ? v : 0.0f; }
@@ -250,21 +270,10 @@ class BandaDifusion {
   float flujo(float g) const { return conduccion(g, d_.kappaF, d_.opcion) * g; }
 
   // The flux of one difference by the fast conduction, or NaN (and not
-  // fiable) where it cannot vouch for it.
+  // fiable) where it cannot vouch for it: a NaN conduction makes a NaN flux.
   template <bool kExp>
   [[gnu::always_inline]] static float flujoRapido(float g, float kappaF, bool& fiable) {
-    const float t = g / kappaF;
-    const float q = t * t;
-    fiable = true;
-    if constexpr (kExp) {
-      const float e = expNegativaRapida<kFma>(q, fiable);
-      // Chosen before the product, which the compiler would not vectorise
-      // inside a branch; a NaN conduction makes a NaN flux.
-      const float c = fiable ? e : std::numeric_limits<float>::quiet_NaN();
-      return c * g;
-    } else {
-      return static_cast<float>(1.0 / static_cast<double>(q + 1.0f)) * g;
-    }
+    return conduccionRapida<kFma, kExp>(g, kappaF, fiable) * g;
   }
 
   [[gnu::always_inline]] void adelante(std::size_t i, Adelante& f) const {

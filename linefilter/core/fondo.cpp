@@ -4,8 +4,8 @@
 #include <cstddef>
 
 SumasFondo::SumasFondo(const uint16_t* imagen, int columnas, int filas)
-    : columnas_(std::max(columnas, 0)), filas_(std::max(filas, 0)) {
-  const std::size_t c = static_cast<std::size_t>(columnas_), r = static_cast<std::size_t>(filas_);
+    : columnas_(std::max(columnas, 0)) {
+  const std::size_t c = static_cast<std::size_t>(columnas_), r = static_cast<std::size_t>(std::max(filas, 0));
   const std::size_t ancho = c + 1;
   sumas_.assign(ancho * (r + 1), 0);
   // Row 0 holds no background, so its sums stay those of the row above: 0.

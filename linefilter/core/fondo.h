@@ -26,11 +26,8 @@ class SumasFondo {
     return static_cast<uint16_t>(sumas_[b + x1s] - sumas_[a + x1s] - sumas_[b + x0s] + sumas_[a + x0s]);
   }
 
-  int columnas() const { return columnas_; }
-  int filas() const { return filas_; }
-
  private:
-  int columnas_, filas_;
+  int columnas_;
   // (filas + 1) rows of (columnas + 1): entry (y, x) holds the background of
   // the pixels above row y and left of column x.
   std::vector<uint16_t> sumas_;

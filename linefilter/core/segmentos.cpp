@@ -139,6 +139,13 @@ class MapaRegion {
   std::vector<uint64_t> bits_;
 };
 
+// The first sample from which on a ray's count, cuenta so far, could no
+// longer pass minRun: nothing from fin on matches, and a run adds at most
+// one more than its length.
+long long agotadoDesde(int fin, int cuenta, int minRun) {
+  return static_cast<long long>(fin) + std::min(0, 1 + cuenta - minRun);
+}
+
 // What a search knows of one of its rays before casting it: the first sample
 // from which on none lies inside the outline (Busqueda::fines) and where its
 // band bound lies (CotaBanda::banda).
@@ -194,10 +201,23 @@ struct Busqueda {
     }
   }
 
+  // Whether the band bound holds for a ray: its samples up to fin are all
+  // tabulated.
+  bool conBanda(const Partida& p) const { return banda && p.fin <= pasos->largo; }
+
+  // Whether, cuenta counted before sample u, the band shows that the ray
+  // from (x0, y0) can no longer pass minRun: from u on the count grows by
+  // at most twice the matches the band allows.
+  bool bandaAgota(int x0, int y0, const Partida& p, int u, int cuenta, int minRun) const {
+    return conBanda(p) && u < p.fin && cuenta + 2 * banda->cota(x0, y0, p.banda, u) <= minRun;
+  }
+
   // Whether the ray from (x0, y0) is too short before it is cast: the first
   // tests of its counting pass (cuentaPorMascaras), which would end it at
   // once. Most rays of a sparse region end so.
-  bool sinEsperanza(int x0, int y0, const Partida& partida, int minRun) const;
+  bool sinEsperanza(int x0, int y0, const Partida& p, int minRun) const {
+    return agotadoDesde(p.fin, 0, minRun) <= 0 || bandaAgota(x0, y0, p, 0, 0, minRun);
+  }
 
   const ContornoRegion* contorno;
   const MapaRegion* mapa;
@@ -208,14 +228,6 @@ struct Busqueda {
   };
   std::array<Salida, ContornoRegion::kDirecciones> salidas{};
 };
-
-bool Busqueda::sinEsperanza(int x0, int y0, const Partida& partida, int minRun) const {
-  // Nothing from fin on matches, and a run adds at most one more than its
-  // length: the count cannot pass minRun.
-  if (static_cast<long long>(partida.fin) + std::min(0, 1 - minRun) <= 0) return true;
-  // The band bound at sample 0, where it holds.
-  return banda && partida.fin <= pasos->largo && 2 * banda->cota(x0, y0, partida.banda, 0) <= minRun;
-}
 
 // Sample k of a ray: (x0 + k cos t, y0 + k sin t). It matches when its pixel
 // lies inside the grid and holds the label.
@@ -323,8 +335,6 @@ class Rayo {
   int fin() const { return fin_; }
   int inicioX() const { return x0_; }
   int inicioY() const { return y0_; }
-  // Samples 0 ... tabulados() - 1 are found by the angle's table.
-  int tabulados() const { return largo_; }
 
  private:
   // Whether sample k, 0 <= k < largo_, lies in the box, and then its pixel.
@@ -446,8 +456,8 @@ class Muestras {
 // can match too seldom: each run adds at most twice its length, so from u on
 // the count grows by at most twice the bound's matches. A gap is searched
 // 64 samples at a time, so that the bound may end it.
-bool cuentaPorMascaras(const Rayo& rayo, Muestras& muestras, int minRun, int& cuenta, const CotaBanda* banda,
-                       std::size_t fila) {
+bool cuentaPorMascaras(const Rayo& rayo, Muestras& muestras, int minRun, int& cuenta, const Busqueda& busqueda,
+                       const Partida& partida) {
   const bool dentro0 = rayo.dentroEstricto(0);
   // Only samples up to fin() are ever tested or stepped from: where sample 1
   // and sample fin() lie strictly inside the grid, so do all between them.
@@ -457,10 +467,9 @@ bool cuentaPorMascaras(const Rayo& rayo, Muestras& muestras, int minRun, int& cu
                         : rayo.primeraFueraDeLaMalla();
   const auto dentro = [&](int k) { return k == 0 ? dentro0 : k < fuera; };
   const int tope = std::min(fin, 1 << 30);
-  // The bound holds for the tabulated samples; from fin() on none match.
-  const bool conBanda = banda && fin <= rayo.tabulados();
-  const auto sinEsperanza = [&](int u) {
-    return conBanda && u < fin && cuenta + 2 * banda->cota(rayo.inicioX(), rayo.inicioY(), fila, u) <= minRun;
+  const bool conBanda = busqueda.conBanda(partida);
+  const auto bandaAgota = [&](int u) {
+    return busqueda.bandaAgota(rayo.inicioX(), rayo.inicioY(), partida, u, cuenta, minRun);
   };
   int s = 0, antes = -1;
   cuenta = 0;
@@ -470,14 +479,13 @@ bool cuentaPorMascaras(const Rayo& rayo, Muestras& muestras, int minRun, int& cu
       falla = dentro0 ? static_cast<long long>(fuera) + 1 : 1;
     else
       falla = dentro(antes) ? std::max<long long>(s + 1, static_cast<long long>(fuera) + 1) : s;
-    // The first u from which the count could no longer pass minRun.
-    const long long agotado = static_cast<long long>(fin) + std::min(0, 1 + cuenta - minRun);
-    falla = std::min(falla, agotado);
+    // Nor past where the count could no longer pass minRun.
+    falla = std::min(falla, agotadoDesde(fin, cuenta, minRun));
     if (falla <= s) return false;
     const int hasta = static_cast<int>(std::min<long long>(falla, tope));
     int t = s;
     for (;;) {
-      if (sinEsperanza(t)) return false;
+      if (bandaAgota(t)) return false;
       const int h = conBanda ? std::min(hasta, t + 64) : hasta;
       t = muestras.primera(t, h, true);
       if (t < h) break;
@@ -507,7 +515,7 @@ Segmento traza(const uint16_t* imagen, const Dimensiones* dims, int x0, int y0, 
   int cuenta = 0;
   bool largo = false;
   if (busqueda) {
-    largo = cuentaPorMascaras(rayo, muestras, minRun, cuenta, busqueda->banda, partida.banda);
+    largo = cuentaPorMascaras(rayo, muestras, minRun, cuenta, *busqueda, partida);
   } else {
     for (int i = 0;; ++i) {
       if (i > 0 && !rayo.dentroEstricto(X, Y)) break;
