@@ -9,6 +9,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "exponencial.h"
 #include "paralelo.h"
 
 namespace {
@@ -126,31 +127,6 @@ inline float conduccion(float gradiente, float kappaF, int opcion) {
   const float q = t * t;
   return opcion == 1 ? static_cast<float>(std::exp(-static_cast<double>(q)))
                      : static_cast<float>(1.0 / static_cast<double>(q + 1.0f));
-}
-
-// exp(-q) rounded to float without the library where that is provably the
-// same float. On 0 <= q <= 1/16 the Taylor polynomial of degree 8 is within
-// 2^-54 of exp(-q) (alternating series: the first dropped term bounds it),
-// Horner's rounding adds less than 2^-49 and the library's own result is
-// within 2^-52 of the true value; so both lie within 2^-40 of `e`, and where
-// the two ends of that interval round to the same float, so do they. `fiable`
-// is false otherwise (near a rounding boundary, q outside the range, NaN).
-template <bool kFma>
-[[gnu::always_inline]] inline float expNegativaRapida(float q, bool& fiable) {
-  const double x = q;
-  const auto paso = [x](double e, double c) { return kFma ? std::fma(e, x, c) : e * x + c; };
-  double e = paso(1.0 / 40320, -1.0 / 5040);
-  e = paso(e, 1.0 / 720);
-  e = paso(e, -1.0 / 120);
-  e = paso(e, 1.0 / 24);
-  e = paso(e, -1.0 / 6);
-  e = paso(e, 1.0 / 2);
-  e = paso(e, -1.0);
-  e = paso(e, 1.0);
-  const double margen = e * 0x1p-40;
-  const float bajo = static_cast<float>(e - margen), alto = static_cast<float>(e + margen);
-  fiable = x <= 0.0625 && bajo == alto;
-  return bajo;
 }
 
 // The conduction of one difference by the fast reading: for opcion 1
