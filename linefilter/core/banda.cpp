@@ -101,14 +101,13 @@ bool CotaBanda::disponible(int carriles) {
   return (carriles >= 16 && avx512) || (carriles >= 8 && avx2);
 }
 
-long long CotaBanda::piso(int mayor) const { return static_cast<long long>(std::floor(mayor * t_)); }
-
 bool CotaBanda::prepara(LineasRegion& lineas, const PasosAngulo& pasos, int carriles) {
   if (!disponible(carriles) || pasos.largo <= 0) return false;
-  mayorX_ = std::fabs(pasos.cos) >= std::fabs(pasos.sin);
-  t_ = mayorX_ ? pasos.sin / pasos.cos : pasos.cos / pasos.sin;
+  mayorX_ = pasos.mayorX;
+  piso_ = PisoExacto(pasos.pendienteMayor);
+  porLinea_ = pasos.porLinea;
   adelante_ = mayorX_ ? pasos.cos > 0 : pasos.sin > 0;
-  const int lo = t_ <= -1 + 1e-9 ? -3 : -2, hi = t_ >= 1 - 1e-9 ? 2 : 1;
+  const int lo = pasos.desvioMin - 1, hi = pasos.desvioMax;
   mayorLo_ = mayorX_ ? lineas.x0() : lineas.y0();
   lineas_ = mayorX_ ? lineas.ancho() : lineas.alto();
   mayorHi_ = mayorLo_ + lineas_ - 1;

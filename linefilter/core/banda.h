@@ -10,18 +10,17 @@
 // long stretches near no region pixel, which the outline still counts as
 // possible matches.
 //
-// The ray of an angle steps along its major axis (x where |cos| >= |sin|,
-// else y) by at most one pixel a sample, so it puts at most two samples on
-// each line across that axis. With S(M) = floor(M t), t the tangent of the
-// ray against its major axis, sample k of the ray from pixel (x0, y0) lies
-// on line M = M0 + d_k of the major axis (d_k from the angle's exact table)
-// at minor coordinate m0 - S(M0) + S(M) + e, where e lies in [lo, hi] =
-// [-2, 1] (-3 and 2 where |t| may reach 1): each of the floors dy_k, S(M0),
-// S(M) errs by less than one, and the rounding of the doubles by far less
-// than what separates those open bounds from the next integers. So the
-// samples from k on can match no more often than twice the number of lines
-// from M on, in the ray's direction, whose band m0 - S(M0) + S(M) + [lo, hi]
-// holds a region pixel; CotaBanda counts those lines for every band.
+// Take the ray's major axis and its tangent t against it (PasosAngulo), and
+// S(M) = floor(M t) exactly. Sample k of the ray from pixel (x0, y0) lies on
+// line M = M0 + mayor_k across that axis, at minor coordinate m0 + menor_k.
+// For any reals A and B, floor(A + B) - floor(A) is floor(B) or one more;
+// so S(M) - S(M0) is floor(mayor_k t) or one more, and the sample lies at
+// m0 - S(M0) + S(M) + e with e in [desvioMin - 1, desvioMax], the angle's
+// own range (3 wide on most angles, 2 along the axes). So the samples from k
+// on can match no more often than porLinea times the number of lines from M
+// on, in the ray's direction, whose band m0 - S(M0) + S(M) + [lo, hi] holds
+// a region pixel; CotaBanda counts those lines for every band. No rounding
+// enters: the offsets are the ray's own and every floor is exact.
 
 // The pixels of one region's box, a bit each, along both axes, and the same
 // widened across each line by [lo, hi].
@@ -76,14 +75,15 @@ class CotaBanda {
     const int mayor = mayorX_ ? x0 + dx_[u] : y0 + dy_[u];
     const long long p = adelante_ ? mayor - mayorLo_ : mayorHi_ - mayor;
     if (p >= lineas_) return 0;
-    return 2 * cuentas_[static_cast<std::size_t>(p) * paso_ + banda];
+    return porLinea_ * cuentas_[static_cast<std::size_t>(p) * paso_ + banda];
   }
 
  private:
-  long long piso(int mayor) const;
+  long long piso(int mayor) const { return piso_(mayor); }
 
   bool mayorX_ = true, adelante_ = true;
-  double t_ = 0;
+  PisoExacto piso_;
+  int porLinea_ = 2;
   int mayorLo_ = 0, mayorHi_ = 0, lineas_ = 0;
   long long jMin_ = 0;
   std::size_t paso_ = 0;

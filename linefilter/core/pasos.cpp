@@ -19,6 +19,14 @@ bool cercaDelEnteroSiguiente(double t, double umbral) {
 
 }  // namespace
 
+PisoExacto::PisoExacto(double t) {
+  if (!(t != 0 && std::fabs(t) <= 1)) return;
+  int e;
+  const double f = std::frexp(t, &e);  // t = f 2^e, 1/2 <= |f| < 1, e <= 1
+  mantisa_ = static_cast<long long>(std::ldexp(f, 53));
+  desplazamiento_ = 53 - e;
+}
+
 PasosAngulo pasosAngulo(double theta, int largoMaximo, int lado) {
   PasosAngulo p;
   p.cos = std::cos(theta);
@@ -38,6 +46,21 @@ PasosAngulo pasosAngulo(double theta, int largoMaximo, int lado) {
     p.dy.push_back(static_cast<int32_t>(std::floor(ty)));
   }
   p.largo = static_cast<int>(p.dx.size());
+
+  p.mayorX = std::fabs(p.cos) >= std::fabs(p.sin);
+  p.pendienteMayor = p.mayorX ? p.sin / p.cos : p.cos / p.sin;
+  const PisoExacto piso(p.pendienteMayor);
+  const std::vector<int32_t>& mayor = p.mayorX ? p.dx : p.dy;
+  const std::vector<int32_t>& menor = p.mayorX ? p.dy : p.dx;
+  int enLinea = 0;
+  for (int k = 0; k < p.largo; ++k) {
+    const int desvio = static_cast<int>(menor[k] - piso(mayor[k]));
+    p.desvioMin = k == 0 ? desvio : std::min(p.desvioMin, desvio);
+    p.desvioMax = k == 0 ? desvio : std::max(p.desvioMax, desvio);
+    // The offsets along the major axis only grow or only shrink with k.
+    enLinea = k > 0 && mayor[k] == mayor[k - 1] ? enLinea + 1 : 1;
+    p.porLinea = std::max(p.porLinea, enLinea);
+  }
   // Readers taking sixteen at a time may read past the end.
   p.dx.resize(p.dx.size() + PasosAngulo::kRelleno, 0);
   p.dy.resize(p.dy.size() + PasosAngulo::kRelleno, 0);

@@ -21,6 +21,31 @@ struct PasosAngulo {
   double tan = 0;  // the slope of the segments found at this angle
   int largo = 0;
   std::vector<int32_t> dx, dy;  // largo + kRelleno entries
+
+  // How the samples lie across the rays' major axis (x where |cos| >= |sin|,
+  // else y), for k < largo: with t the tangent against that axis and
+  // (mayor_k, menor_k) sample k's offsets along and across it, menor_k -
+  // floor(mayor_k t), the floor exact, lies in [desvioMin, desvioMax]; and
+  // at most porLinea samples share a line across the axis.
+  bool mayorX = true;
+  double pendienteMayor = 0;
+  int desvioMin = 0, desvioMax = 0, porLinea = 1;
+};
+
+// floor(m t) exactly, t taken as the rational number the double is, for
+// |t| <= 1 and |m| < 2^62: no rounding of the product can move the floor.
+class PisoExacto {
+ public:
+  explicit PisoExacto(double t = 0);
+  long long operator()(long long m) const {
+    const __int128 p = static_cast<__int128>(m) * mantisa_;
+    // An arithmetic shift floors; past 127 places only the sign is left.
+    return desplazamiento_ < 127 ? static_cast<long long>(p >> desplazamiento_) : (p < 0 ? -1 : 0);
+  }
+
+ private:
+  long long mantisa_ = 0;  // t = mantisa_ 2^-desplazamiento_
+  int desplazamiento_ = 0;
 };
 
 // The table of angle theta for samples 0 ... largoMaximo - 1 at most, on

@@ -93,9 +93,9 @@ TEST(CotaBanda, AnEmptyStretchBoundsNothing) {
   CotaBanda banda;
   const PasosAngulo horizontal = pasosAngulo(0, 100, 80);
   ASSERT_TRUE(banda.prepara(lineas, horizontal, carriles));
-  // Along the bar, two samples a column at most are counted; past its end
-  // nothing is left.
-  EXPECT_EQ(banda.cota(10, 20, banda.banda(10, 20), 0), 120);
+  // Along the bar, one sample a column (a horizontal ray puts no two in
+  // one); past its end nothing is left.
+  EXPECT_EQ(banda.cota(10, 20, banda.banda(10, 20), 0), 60);
   EXPECT_EQ(banda.cota(10, 20, banda.banda(10, 20), 60), 0);
 }
 

@@ -64,4 +64,23 @@ TEST(PasosAngulo, CanBeReadSixteenPastTheirEnd) {
   EXPECT_EQ(pasosAngulo(0.3, 0, 40).largo, 0);
 }
 
+// The band bound relies on floor(m t) being exact. In doubles 3 * (1/3)
+// rounds up to 1 though the double 1/3 is a little below a third.
+TEST(PisoExacto, FloorsTheExactProduct) {
+  struct Caso {
+    double t;
+    long long m, piso;
+  };
+  const Caso casos[] = {{1.0 / 3, 3, 0},  {1.0 / 3, 6, 1},      {1.0 / 3, -3, -1}, {-1.0 / 3, 3, -1},
+                        {1.0, -7, -7},    {0.0, 123456789, 0},  {-0.0, -5, 0},     {0x1p-80, 1LL << 40, 0},
+                        {-0x1p-80, 1, -1}, {0x1p-200, 1LL << 61, 0}};
+  for (const Caso& c : casos) EXPECT_EQ(PisoExacto(c.t)(c.m), c.piso) << c.t << " * " << c.m;
+  // A dyadic t against integer division, both signs.
+  const PisoExacto cincoDieciseisavos(5.0 / 16);
+  for (long long m = -200; m <= 200; ++m) {
+    const long long p = 5 * m, cociente = p / 16 - (p % 16 < 0 ? 1 : 0);
+    EXPECT_EQ(cincoDieciseisavos(m), cociente) << m;
+  }
+}
+
 }  // namespace
