@@ -17,31 +17,44 @@ uint64_t extrae(const uint64_t* w, int nw, long long pos) {
   return s == 0 ? bajo : (bajo >> s) | (alto << (64 - s));
 }
 
-// Row aqui of the counts: row sig plus the bits of the widened line w from
-// bit desde on, paso entries (a multiple of 64).
+// Row aqui of the counts: row sig plus, for each band, porLinea where the
+// widened line w holds a pixel in it (its bits from desde on, paso entries,
+// a multiple of 64) and one more where the next line does not (its bits,
+// 64 bands a word, in bitsSig: they are replaced by this line's).
 [[gnu::target("avx512bw")]] void filaAvx512(const uint64_t* w, int nw, long long desde, const uint16_t* sig,
-                                            uint16_t* aqui, std::size_t paso) {
-  const __m512i uno = _mm512_set1_epi16(1);
+                                            uint16_t* aqui, std::size_t paso, uint64_t* bitsSig, int porLinea) {
+  const __m512i n = _mm512_set1_epi16(static_cast<short>(porLinea)), uno = _mm512_set1_epi16(1);
   for (std::size_t j = 0; j < paso; j += 64) {
     const uint64_t bits = extrae(w, nw, desde + static_cast<long long>(j));
-    const __m512i a = _mm512_loadu_si512(sig + j), b = _mm512_loadu_si512(sig + j + 32);
-    _mm512_storeu_si512(aqui + j, _mm512_mask_add_epi16(a, static_cast<__mmask32>(bits), a, uno));
-    _mm512_storeu_si512(aqui + j + 32, _mm512_mask_add_epi16(b, static_cast<__mmask32>(bits >> 32), b, uno));
+    const uint64_t cierra = bits & ~bitsSig[j / 64];
+    bitsSig[j / 64] = bits;
+    for (std::size_t m = 0; m < 2; ++m) {
+      const __m512i a = _mm512_loadu_si512(sig + j + 32 * m);
+      const __m512i b = _mm512_mask_add_epi16(a, static_cast<__mmask32>(bits >> (32 * m)), a, n);
+      _mm512_storeu_si512(aqui + j + 32 * m,
+                          _mm512_mask_add_epi16(b, static_cast<__mmask32>(cierra >> (32 * m)), b, uno));
+    }
   }
 }
 
 [[gnu::target("avx2")]] void filaAvx2(const uint64_t* w, int nw, long long desde, const uint16_t* sig,
-                                      uint16_t* aqui, std::size_t paso) {
+                                      uint16_t* aqui, std::size_t paso, uint64_t* bitsSig, int porLinea) {
   const __m256i bit = _mm256_setr_epi16(1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192, 16384,
                                         static_cast<short>(0x8000));
+  const __m256i n = _mm256_set1_epi16(static_cast<short>(porLinea)), uno = _mm256_set1_epi16(1);
   for (std::size_t j = 0; j < paso; j += 64) {
     const uint64_t bits = extrae(w, nw, desde + static_cast<long long>(j));
+    const uint64_t cierra = bits & ~bitsSig[j / 64];
+    bitsSig[j / 64] = bits;
     for (int c = 0; c < 4; ++c) {
+      // All ones in the lanes whose bit is set.
       const __m256i b = _mm256_set1_epi16(static_cast<short>(bits >> (16 * c)));
-      // All ones (-1) where the lane's bit is set: subtracting it adds 1.
-      const __m256i puesto = _mm256_cmpeq_epi16(_mm256_and_si256(b, bit), bit);
+      const __m256i f = _mm256_set1_epi16(static_cast<short>(cierra >> (16 * c)));
+      const __m256i enB = _mm256_cmpeq_epi16(_mm256_and_si256(b, bit), bit);
+      const __m256i enF = _mm256_cmpeq_epi16(_mm256_and_si256(f, bit), bit);
       const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sig + j + 16 * c));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(aqui + j + 16 * c), _mm256_sub_epi16(s, puesto));
+      const __m256i suma = _mm256_add_epi16(_mm256_and_si256(enB, n), _mm256_and_si256(enF, uno));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(aqui + j + 16 * c), _mm256_add_epi16(s, suma));
     }
   }
 }
@@ -118,13 +131,15 @@ bool CotaBanda::prepara(LineasRegion& lineas, const PasosAngulo& pasos, int carr
   const long long bandas = menorHi - std::min(s0, s1) - lo - jMin_ + 1;
   paso_ = static_cast<std::size_t>((bandas + 63) / 64 * 64);
   const std::size_t entradas = (static_cast<std::size_t>(lineas_) + 1) * paso_;
-  if (lineas_ > 65535 || entradas > kEntradasMaximas) return false;
+  // An entry adds at most porLinea + 1 a line.
+  if (static_cast<long long>(lineas_) * (porLinea_ + 1) > 65535 || entradas > kEntradasMaximas) return false;
   dx_ = pasos.dx.data();
   dy_ = pasos.dy.data();
   if (cuentas_.size() < entradas) cuentas_.resize(entradas);
   std::fill_n(cuentas_.begin() + static_cast<std::ptrdiff_t>(lineas_ * paso_), paso_, uint16_t{0});
   const int nw = lineas.palabrasEnsanchadas(mayorX_);
   const bool anchas = carriles >= 16 && disponible(16);
+  bitsSig_.assign(paso_ / 64, 0);
   for (int p = lineas_ - 1; p >= 0; --p) {
     const int mayor = adelante_ ? mayorLo_ + p : mayorHi_ - p;
     const uint64_t* w = lineas.ensanchada(mayorX_, mayor - mayorLo_, lo, hi);
@@ -132,7 +147,7 @@ bool CotaBanda::prepara(LineasRegion& lineas, const PasosAngulo& pasos, int carr
     // line's bit S(mayor) + j - menorLo (plus its margin).
     const long long desde = jMin_ + piso(mayor) - menorLo + LineasRegion::kMargen;
     uint16_t* aqui = &cuentas_[static_cast<std::size_t>(p) * paso_];
-    (anchas ? filaAvx512 : filaAvx2)(w, nw, desde, aqui + paso_, aqui, paso_);
+    (anchas ? filaAvx512 : filaAvx2)(w, nw, desde, aqui + paso_, aqui, paso_, bitsSig_.data(), porLinea_);
   }
   return true;
 }

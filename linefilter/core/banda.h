@@ -16,11 +16,15 @@
 // For any reals A and B, floor(A + B) - floor(A) is floor(B) or one more;
 // so S(M) - S(M0) is floor(mayor_k t) or one more, and the sample lies at
 // m0 - S(M0) + S(M) + e with e in [desvioMin - 1, desvioMax], the angle's
-// own range (3 wide on most angles, 2 along the axes). So the samples from k
-// on can match no more often than porLinea times the number of lines from M
-// on, in the ray's direction, whose band m0 - S(M0) + S(M) + [lo, hi] holds
-// a region pixel; CotaBanda counts those lines for every band. No rounding
-// enters: the offsets are the ray's own and every floor is exact.
+// own range (3 wide on most angles, 2 along the axes). So only the samples
+// on lines whose band m0 - S(M0) + S(M) + [lo, hi] holds a region pixel can
+// match, at most porLinea of them a line; and such lines, one after another,
+// hold consecutive samples. A search from u adds, for each run it finds,
+// one more than the run's length, and a run that ends inside such a stretch
+// of n samples leaves the next two untested; so the runs in it add at most
+// n + 1. CotaBanda sums that, porLinea times the lines plus one, over the
+// stretches from each line on, in the ray's direction, for every band. No
+// rounding enters: the offsets are the ray's own and every floor is exact.
 
 // The pixels of one region's box, a bit each, along both axes, and the same
 // widened across each line by [lo, hi].
@@ -69,13 +73,14 @@ class CotaBanda {
     return static_cast<std::size_t>(menor0 - piso(mayor0) - jMin_);
   }
 
-  // At most how many of the samples u, u + 1, ..., all below the angle's
-  // table length, of the ray from (x0, y0) match; banda is the ray's.
+  // At most how much the count of the ray from (x0, y0) can grow over its
+  // samples u, u + 1, ..., all below the angle's table length, searching
+  // for a run from u on; banda is the ray's.
   int cota(int x0, int y0, std::size_t banda, int u) const {
     const int mayor = mayorX_ ? x0 + dx_[u] : y0 + dy_[u];
     const long long p = adelante_ ? mayor - mayorLo_ : mayorHi_ - mayor;
     if (p >= lineas_) return 0;
-    return porLinea_ * cuentas_[static_cast<std::size_t>(p) * paso_ + banda];
+    return cuentas_[static_cast<std::size_t>(p) * paso_ + banda];
   }
 
  private:
@@ -89,7 +94,8 @@ class CotaBanda {
   std::size_t paso_ = 0;
   const int32_t* dx_ = nullptr;
   const int32_t* dy_ = nullptr;
-  // Line p from the box's first in the ray's direction, band j - jMin_: how
-  // many lines from p on have a region pixel in band j. Row lineas_ is 0.
+  // Line p from the box's first in the ray's direction, band j - jMin_: the
+  // bound from line p on (see above). Row lineas_ is 0.
   std::vector<uint16_t> cuentas_;
+  std::vector<uint64_t> bitsSig_;
 };

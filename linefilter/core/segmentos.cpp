@@ -205,11 +205,10 @@ struct Busqueda {
   // tabulated.
   bool conBanda(const Partida& p) const { return banda && p.fin <= pasos->largo; }
 
-  // Whether, cuenta counted before sample u, the band shows that the ray
-  // from (x0, y0) can no longer pass minRun: from u on the count grows by
-  // at most twice the matches the band allows.
+  // Whether, cuenta counted before a search from sample u, the band shows
+  // that the ray from (x0, y0) can no longer pass minRun.
   bool bandaAgota(int x0, int y0, const Partida& p, int u, int cuenta, int minRun) const {
-    return conBanda(p) && u < p.fin && cuenta + 2 * banda->cota(x0, y0, p.banda, u) <= minRun;
+    return conBanda(p) && u < p.fin && cuenta + banda->cota(x0, y0, p.banda, u) <= minRun;
   }
 
   // Whether the ray from (x0, y0) is too short before it is cast: the first
@@ -453,9 +452,8 @@ class Muestras {
 // R + 1: once count + R + 1 <= minRun the ray cannot become long.
 //
 // With a band bound (see CotaBanda) the walk also ends where the samples left
-// can match too seldom: each run adds at most twice its length, so from u on
-// the count grows by at most twice the bound's matches. A gap is searched
-// 64 samples at a time, so that the bound may end it.
+// can match too seldom for the count to grow enough. A gap is searched 64
+// samples at a time, so that the bound may end it.
 bool cuentaPorMascaras(const Rayo& rayo, Muestras& muestras, int minRun, int& cuenta, const Busqueda& busqueda,
                        const Partida& partida) {
   const bool dentro0 = rayo.dentroEstricto(0);

@@ -1,6 +1,7 @@
-// The band bound must never be below the matches a ray has left: on every
-// ray of every angle from every pixel of sparse random regions, thin lines
-// at many slopes and the diagonals, with each lane width the machine has.
+// The band bound must never be below what a ray's count can still gain: on
+// every ray of every angle from every pixel of sparse random regions, thin
+// lines at many slopes and the diagonals, with each lane width the machine
+// has.
 #include "banda.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ std::vector<Escena> escenas() {
   return e;
 }
 
-TEST(CotaBanda, NeverBelowTheMatchesLeftOnAnyRay) {
+TEST(CotaBanda, NeverBelowWhatACountCanStillGainOnAnyRay) {
   for (int carriles : {16, 8}) {
     if (!CotaBanda::disponible(carriles)) continue;
     for (Escena& s : escenas()) {
@@ -66,11 +67,18 @@ TEST(CotaBanda, NeverBelowTheMatchesLeftOnAnyRay) {
         for (int y = y0; y <= y1; ++y)
           for (int x = x0; x <= x1; ++x) {
             if (s.en(x, y) != kEtiqueta) continue;
-            int quedan = 0;
-            for (int u = pasos.largo - 1; u >= 0; --u) {
+            // What a search from u adds: each run it finds adds one more
+            // than its length, and the sample after the run's end is
+            // skipped. fin[u] is the first sample from u on that does not
+            // match.
+            const int n = pasos.largo;
+            std::vector<int> fin(static_cast<std::size_t>(n) + 1, n), gana(static_cast<std::size_t>(n) + 2, 0);
+            for (int u = n - 1; u >= 0; --u) {
               const int px = x + pasos.dx[u], py = y + pasos.dy[u];
-              quedan += px >= 0 && px < s.c && py >= 0 && py < s.r && s.en(px, py) == kEtiqueta;
-              ASSERT_LE(quedan, banda.cota(x, y, banda.banda(x, y), u))
+              const bool coincide = px >= 0 && px < s.c && py >= 0 && py < s.r && s.en(px, py) == kEtiqueta;
+              fin[u] = coincide ? fin[u + 1] : u;
+              gana[u] = coincide ? fin[u] - u + 1 + gana[std::min(fin[u] + 2, n)] : gana[u + 1];
+              ASSERT_LE(gana[u], banda.cota(x, y, banda.banda(x, y), u))
                   << s.nombre << ", " << carriles << " lanes, angle " << a << ", from " << x << "," << y
                   << ", sample " << u;
             }
@@ -94,8 +102,8 @@ TEST(CotaBanda, AnEmptyStretchBoundsNothing) {
   const PasosAngulo horizontal = pasosAngulo(0, 100, 80);
   ASSERT_TRUE(banda.prepara(lineas, horizontal, carriles));
   // Along the bar, one sample a column (a horizontal ray puts no two in
-  // one); past its end nothing is left.
-  EXPECT_EQ(banda.cota(10, 20, banda.banda(10, 20), 0), 60);
+  // one), one run of 60 adding 61; past its end nothing is left.
+  EXPECT_EQ(banda.cota(10, 20, banda.banda(10, 20), 0), 61);
   EXPECT_EQ(banda.cota(10, 20, banda.banda(10, 20), 60), 0);
 }
 
