@@ -17,44 +17,66 @@ uint64_t extrae(const uint64_t* w, int nw, long long pos) {
   return s == 0 ? bajo : (bajo >> s) | (alto << (64 - s));
 }
 
-// Row aqui of the counts: row sig plus, for each band, porLinea where the
-// widened line w holds a pixel in it (its bits from desde on, paso entries,
-// a multiple of 64) and one more where the next line does not (its bits,
-// 64 bands a word, in bitsSig: they are replaced by this line's).
+// What each band's running stretch needs as the rows are built from the
+// last line back: its length so far (0 where the line holds no pixel in the
+// band) and the entry of the line just past it.
+struct Tramos {
+  uint16_t* largo;
+  uint16_t* despues;
+};
+
+// Row aqui of the counts from row sig, the widened line w (its bits from
+// desde on, paso entries, a multiple of 64) telling which bands hold a
+// pixel: where one does, the stretch grows by this line and the entry is
+// the bound of its samples, porLinea times its length L at most and at most
+// L + floor(L m / 2^16) + 1, plus one, plus the entry past the stretch;
+// elsewhere the entry is sig's.
 [[gnu::target("avx512bw")]] void filaAvx512(const uint64_t* w, int nw, long long desde, const uint16_t* sig,
-                                            uint16_t* aqui, std::size_t paso, uint64_t* bitsSig, int porLinea) {
-  const __m512i n = _mm512_set1_epi16(static_cast<short>(porLinea)), uno = _mm512_set1_epi16(1);
+                                            uint16_t* aqui, std::size_t paso, Tramos t, int porLinea, int m) {
+  const __m512i uno = _mm512_set1_epi16(1), n = _mm512_set1_epi16(static_cast<short>(porLinea)),
+                vm = _mm512_set1_epi16(static_cast<short>(m));
   for (std::size_t j = 0; j < paso; j += 64) {
     const uint64_t bits = extrae(w, nw, desde + static_cast<long long>(j));
-    const uint64_t cierra = bits & ~bitsSig[j / 64];
-    bitsSig[j / 64] = bits;
-    for (std::size_t m = 0; m < 2; ++m) {
-      const __m512i a = _mm512_loadu_si512(sig + j + 32 * m);
-      const __m512i b = _mm512_mask_add_epi16(a, static_cast<__mmask32>(bits >> (32 * m)), a, n);
-      _mm512_storeu_si512(aqui + j + 32 * m,
-                          _mm512_mask_add_epi16(b, static_cast<__mmask32>(cierra >> (32 * m)), b, uno));
+    for (std::size_t h = j; h < j + 64; h += 32) {
+      const __mmask32 hay = static_cast<__mmask32>(bits >> (h - j));
+      const __m512i previo = _mm512_loadu_si512(sig + h);
+      const __m512i largo = _mm512_maskz_add_epi16(hay, _mm512_loadu_si512(t.largo + h), uno);
+      const __m512i despues = _mm512_mask_mov_epi16(previo, hay, _mm512_loadu_si512(t.despues + h));
+      const __m512i muestras =
+          _mm512_min_epu16(_mm512_mullo_epi16(largo, n),
+                           _mm512_add_epi16(_mm512_add_epi16(largo, _mm512_mulhi_epu16(largo, vm)), uno));
+      _mm512_storeu_si512(aqui + h,
+                          _mm512_mask_add_epi16(previo, hay, _mm512_add_epi16(muestras, uno), despues));
+      _mm512_storeu_si512(t.largo + h, largo);
+      _mm512_storeu_si512(t.despues + h, despues);
     }
   }
 }
 
 [[gnu::target("avx2")]] void filaAvx2(const uint64_t* w, int nw, long long desde, const uint16_t* sig,
-                                      uint16_t* aqui, std::size_t paso, uint64_t* bitsSig, int porLinea) {
+                                      uint16_t* aqui, std::size_t paso, Tramos t, int porLinea, int m) {
   const __m256i bit = _mm256_setr_epi16(1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192, 16384,
                                         static_cast<short>(0x8000));
-  const __m256i n = _mm256_set1_epi16(static_cast<short>(porLinea)), uno = _mm256_set1_epi16(1);
+  const __m256i uno = _mm256_set1_epi16(1), n = _mm256_set1_epi16(static_cast<short>(porLinea)),
+                vm = _mm256_set1_epi16(static_cast<short>(m));
   for (std::size_t j = 0; j < paso; j += 64) {
     const uint64_t bits = extrae(w, nw, desde + static_cast<long long>(j));
-    const uint64_t cierra = bits & ~bitsSig[j / 64];
-    bitsSig[j / 64] = bits;
-    for (int c = 0; c < 4; ++c) {
-      // All ones in the lanes whose bit is set.
-      const __m256i b = _mm256_set1_epi16(static_cast<short>(bits >> (16 * c)));
-      const __m256i f = _mm256_set1_epi16(static_cast<short>(cierra >> (16 * c)));
-      const __m256i enB = _mm256_cmpeq_epi16(_mm256_and_si256(b, bit), bit);
-      const __m256i enF = _mm256_cmpeq_epi16(_mm256_and_si256(f, bit), bit);
-      const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sig + j + 16 * c));
-      const __m256i suma = _mm256_add_epi16(_mm256_and_si256(enB, n), _mm256_and_si256(enF, uno));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(aqui + j + 16 * c), _mm256_add_epi16(s, suma));
+    for (std::size_t h = j; h < j + 64; h += 16) {
+      // All ones in the lanes whose band holds a pixel.
+      const __m256i b = _mm256_set1_epi16(static_cast<short>(bits >> (h - j)));
+      const __m256i hay = _mm256_cmpeq_epi16(_mm256_and_si256(b, bit), bit);
+      const __m256i previo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sig + h));
+      const __m256i largo = _mm256_and_si256(
+          hay, _mm256_add_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.largo + h)), uno));
+      const __m256i despues = _mm256_blendv_epi8(
+          previo, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.despues + h)), hay);
+      const __m256i muestras =
+          _mm256_min_epu16(_mm256_mullo_epi16(largo, n),
+                           _mm256_add_epi16(_mm256_add_epi16(largo, _mm256_mulhi_epu16(largo, vm)), uno));
+      const __m256i entrada = _mm256_add_epi16(_mm256_add_epi16(muestras, uno), despues);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(aqui + h), _mm256_blendv_epi8(previo, entrada, hay));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(t.largo + h), largo);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(t.despues + h), despues);
     }
   }
 }
@@ -118,7 +140,6 @@ bool CotaBanda::prepara(LineasRegion& lineas, const PasosAngulo& pasos, int carr
   if (!disponible(carriles) || pasos.largo <= 0) return false;
   mayorX_ = pasos.mayorX;
   piso_ = PisoExacto(pasos.pendienteMayor);
-  porLinea_ = pasos.porLinea;
   adelante_ = mayorX_ ? pasos.cos > 0 : pasos.sin > 0;
   const int lo = pasos.desvioMin - 1, hi = pasos.desvioMax;
   mayorLo_ = mayorX_ ? lineas.x0() : lineas.y0();
@@ -132,14 +153,22 @@ bool CotaBanda::prepara(LineasRegion& lineas, const PasosAngulo& pasos, int carr
   paso_ = static_cast<std::size_t>((bandas + 63) / 64 * 64);
   const std::size_t entradas = (static_cast<std::size_t>(lineas_) + 1) * paso_;
   // An entry adds at most porLinea + 1 a line.
-  if (static_cast<long long>(lineas_) * (porLinea_ + 1) > 65535 || entradas > kEntradasMaximas) return false;
+  if (static_cast<long long>(lineas_) * (pasos.porLinea + 1) > 65535 || entradas > kEntradasMaximas) return false;
   dx_ = pasos.dx.data();
   dy_ = pasos.dy.data();
   if (cuentas_.size() < entradas) cuentas_.resize(entradas);
   std::fill_n(cuentas_.begin() + static_cast<std::ptrdiff_t>(lineas_ * paso_), paso_, uint16_t{0});
   const int nw = lineas.palabrasEnsanchadas(mayorX_);
   const bool anchas = carriles >= 16 && disponible(16);
-  bitsSig_.assign(paso_ / 64, 0);
+  largos_.assign(paso_, 0);
+  despues_.assign(paso_, 0);
+  // The rays step |c| >= 1/sqrt(2) along the major axis a sample: the k
+  // whose offset along it lies in L consecutive lines have k |c| in an
+  // interval of length L (widened by the rounding of the products, under
+  // 2^-29 on any table), so there are at most floor(L / |c|) + 1 of them. m
+  // makes L + floor(L m / 2^16) no less than floor(L / |c| + 1e-6).
+  const double c = std::fabs(mayorX_ ? pasos.cos : pasos.sin);
+  const int m = static_cast<int>(std::ceil((1 / c - 1 + 1e-6) * 65536)) + 1;
   for (int p = lineas_ - 1; p >= 0; --p) {
     const int mayor = adelante_ ? mayorLo_ + p : mayorHi_ - p;
     const uint64_t* w = lineas.ensanchada(mayorX_, mayor - mayorLo_, lo, hi);
@@ -147,7 +176,8 @@ bool CotaBanda::prepara(LineasRegion& lineas, const PasosAngulo& pasos, int carr
     // line's bit S(mayor) + j - menorLo (plus its margin).
     const long long desde = jMin_ + piso(mayor) - menorLo + LineasRegion::kMargen;
     uint16_t* aqui = &cuentas_[static_cast<std::size_t>(p) * paso_];
-    (anchas ? filaAvx512 : filaAvx2)(w, nw, desde, aqui + paso_, aqui, paso_, bitsSig_.data(), porLinea_);
+    (anchas ? filaAvx512 : filaAvx2)(w, nw, desde, aqui + paso_, aqui, paso_, {largos_.data(), despues_.data()},
+                                     pasos.porLinea, m);
   }
   return true;
 }

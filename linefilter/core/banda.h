@@ -18,13 +18,14 @@
 // m0 - S(M0) + S(M) + e with e in [desvioMin - 1, desvioMax], the angle's
 // own range (3 wide on most angles, 2 along the axes). So only the samples
 // on lines whose band m0 - S(M0) + S(M) + [lo, hi] holds a region pixel can
-// match, at most porLinea of them a line; and such lines, one after another,
-// hold consecutive samples. A search from u adds, for each run it finds,
-// one more than the run's length, and a run that ends inside such a stretch
-// of n samples leaves the next two untested; so the runs in it add at most
-// n + 1. CotaBanda sums that, porLinea times the lines plus one, over the
-// stretches from each line on, in the ray's direction, for every band. No
-// rounding enters: the offsets are the ray's own and every floor is exact.
+// match; and such lines, one after another, hold consecutive samples: at
+// most porLinea a line, and as the ray advances |c| >= 1/sqrt(2) along the
+// axis a sample, at most floor(L / |c|) + 1 on L lines. A search from u adds,
+// for each run it finds, one more than the run's length, and a run that ends
+// inside such a stretch of n samples leaves the next two untested; so the
+// runs in it add at most n + 1. CotaBanda sums that over the stretches from
+// each line on, in the ray's direction, for every band. No rounding enters
+// but the products of the step, whose error is far below the margin taken.
 
 // The pixels of one region's box, a bit each, along both axes, and the same
 // widened across each line by [lo, hi].
@@ -88,7 +89,6 @@ class CotaBanda {
 
   bool mayorX_ = true, adelante_ = true;
   PisoExacto piso_;
-  int porLinea_ = 2;
   int mayorLo_ = 0, mayorHi_ = 0, lineas_ = 0;
   long long jMin_ = 0;
   std::size_t paso_ = 0;
@@ -97,5 +97,5 @@ class CotaBanda {
   // Line p from the box's first in the ray's direction, band j - jMin_: the
   // bound from line p on (see above). Row lineas_ is 0.
   std::vector<uint16_t> cuentas_;
-  std::vector<uint64_t> bitsSig_;
+  std::vector<uint16_t> largos_, despues_;
 };
