@@ -154,6 +154,34 @@ struct Partida {
   std::size_t banda = 0;
 };
 
+// One of the outline's lines u.p <= cota the rays can leave by, with the
+// inverse of its slope against them.
+struct Salida {
+  double ux, uy, cota, inverso;
+};
+
+// The loop of Busqueda::fines, line by line over all the pixels so that it
+// runs in the widest vector lanes the machine has; limite is scratch.
+[[gnu::target_clones("avx512f", "avx2", "default")]] void finesDe(const std::pair<int, int>* pixeles,
+                                                                  std::size_t n, const Salida* salidas,
+                                                                  double* limite, int* fin) {
+  for (std::size_t i = 0; i < n; ++i) limite[i] = std::numeric_limits<double>::infinity();
+  for (std::size_t d = 0; d < ContornoRegion::kDirecciones; ++d) {
+    const double ux = salidas[d].ux, uy = salidas[d].uy, cota = salidas[d].cota, inverso = salidas[d].inverso;
+    for (std::size_t i = 0; i < n; ++i) {
+      const double x0 = pixeles[i].first, y0 = pixeles[i].second;
+      const double k = (cota - (ux * x0 + uy * y0)) * inverso;
+      limite[i] = k < limite[i] ? k : limite[i];
+    }
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    // 1 + max(-1, ceil(limite)), or no bound past 1e9.
+    const double c = limite[i] > -1 ? limite[i] : -1;
+    const bool acotado = c < 1e9;
+    fin[i] = acotado ? static_cast<int>(std::ceil(acotado ? c : 0)) + 1 : std::numeric_limits<int>::max();
+  }
+}
+
 // What the rays of one angle through one region share: the region's outline
 // and map, the angle's offsets, the band bound where there is one, and the
 // outline's lines the rays can leave by (see fines), each with its bound and
@@ -185,20 +213,11 @@ struct Busqueda {
   // almost parallel to the rays are skipped: their bound is weak and its
   // rounding large. One pass for all of an angle's start pixels, with no
   // division for any.
-  void fines(const std::vector<std::pair<int, int>>& pixeles, std::vector<int>& fin) const {
+  void fines(const std::vector<std::pair<int, int>>& pixeles, std::vector<int>& fin,
+             std::vector<double>& limites) const {
     fin.resize(pixeles.size());
-    for (std::size_t i = 0; i < pixeles.size(); ++i) {
-      const double x0 = pixeles[i].first, y0 = pixeles[i].second;
-      double limite = std::numeric_limits<double>::infinity();
-      for (const Salida& l : salidas) {
-        const double k = (l.cota - (l.ux * x0 + l.uy * y0)) * l.inverso;
-        limite = k < limite ? k : limite;
-      }
-      // 1 + max(-1, ceil(limite)), or no bound past 1e9.
-      const double c = limite > -1 ? limite : -1;
-      const int t = c < 1e9 ? static_cast<int>(c) : 0;
-      fin[i] = c < 1e9 ? t + (t < c) + 1 : std::numeric_limits<int>::max();
-    }
+    limites.resize(pixeles.size());
+    finesDe(pixeles.data(), pixeles.size(), salidas.data(), limites.data(), fin.data());
   }
 
   // Whether the band bound holds for a ray: its samples up to fin are all
@@ -222,9 +241,6 @@ struct Busqueda {
   const MapaRegion* mapa;
   const PasosAngulo* pasos;
   const CotaBanda* banda;
-  struct Salida {
-    double ux, uy, cota, inverso;
-  };
   std::array<Salida, ContornoRegion::kDirecciones> salidas{};
 };
 
@@ -777,6 +793,7 @@ MapaSegmentos hallaSegmentos(uint16_t* imagen, Dimensiones* dims, int speed, int
       std::vector<std::vector<std::pair<std::size_t, Segmento>>> porAngulo;
       std::vector<std::size_t> siguiente;
       std::vector<int> fines;
+      std::vector<double> limites;
     };
     enParalelo(kept.numRegiones, [&] {
       return [&, t = Trabajador()](int k) mutable {
@@ -796,7 +813,7 @@ MapaSegmentos hallaSegmentos(uint16_t* imagen, Dimensiones* dims, int speed, int
           const PasosAngulo& p = pasos[static_cast<std::size_t>(a)];
           const Busqueda busqueda(contorno, t.mapa, p,
                                   conBanda && t.banda.prepara(t.lineas, p, carriles) ? &t.banda : nullptr);
-          busqueda.fines(pixeles, t.fines);
+          busqueda.fines(pixeles, t.fines, t.limites);
           std::vector<std::pair<std::size_t, Segmento>>& hallados = t.porAngulo[static_cast<std::size_t>(a)];
           hallados.clear();
           for (std::size_t i = 0; i < pixeles.size(); ++i) {
