@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <immintrin.h>
+#include <limits>
 
 namespace {
 
@@ -86,7 +87,8 @@ constexpr std::size_t kEntradasMaximas = std::size_t{8} << 20;
 
 }  // namespace
 
-void LineasRegion::rellena(const uint16_t* imagen, int columnas, int x0, int y0, int x1, int y1, int etiqueta) {
+void LineasRegion::rellena(const uint16_t* imagen, int columnas, int x0, int y0, int x1, int y1, int etiqueta,
+                           const std::vector<std::pair<int, int>>& inicios) {
   x0_ = x0;
   y0_ = y0;
   ancho_ = x1 - x0 + 1;
@@ -102,6 +104,15 @@ void LineasRegion::rellena(const uint16_t* imagen, int columnas, int x0, int y0,
       bitsFila[x >> 6] |= uint64_t{1} << (x & 63);
       porColumna_[static_cast<std::size_t>(x) * pc + static_cast<std::size_t>(y >> 6)] |= uint64_t{1} << (y & 63);
     }
+  }
+  constexpr Extension kVacia{std::numeric_limits<int>::max(), std::numeric_limits<int>::min()};
+  iniciosColumna_.assign(static_cast<std::size_t>(ancho_), kVacia);
+  iniciosFila_.assign(static_cast<std::size_t>(alto_), kVacia);
+  for (const auto& [x, y] : inicios) {
+    Extension& c = iniciosColumna_[static_cast<std::size_t>(x - x0)];
+    Extension& f = iniciosFila_[static_cast<std::size_t>(y - y0)];
+    c = {std::min(c.lo, y), std::max(c.hi, y)};
+    f = {std::min(f.lo, x), std::max(f.hi, x)};
   }
   hechas_ = false;
 }
@@ -146,10 +157,22 @@ bool CotaBanda::prepara(LineasRegion& lineas, const PasosAngulo& pasos, int carr
   lineas_ = mayorX_ ? lineas.ancho() : lineas.alto();
   mayorHi_ = mayorLo_ + lineas_ - 1;
   const long long menorLo = mayorX_ ? lineas.y0() : lineas.x0();
-  const long long menorHi = menorLo + (mayorX_ ? lineas.alto() : lineas.ancho()) - 1;
-  const long long s0 = piso(mayorLo_), s1 = piso(mayorHi_);
-  jMin_ = menorLo - std::max(s0, s1) - hi;
-  const long long bandas = menorHi - std::min(s0, s1) - lo - jMin_ + 1;
+  // Only the bands of the rays' own start pixels, and the lines from the
+  // first of those on, are ever read.
+  long long jMax = std::numeric_limits<long long>::min();
+  jMin_ = std::numeric_limits<long long>::max();
+  int primera = lineas_;
+  const std::vector<LineasRegion::Extension>& inicios = lineas.inicios(mayorX_);
+  for (int i = 0; i < lineas_; ++i) {
+    const LineasRegion::Extension e = inicios[static_cast<std::size_t>(i)];
+    if (e.lo > e.hi) continue;
+    const long long s = piso(mayorLo_ + i);
+    jMin_ = std::min(jMin_, e.lo - s);
+    jMax = std::max(jMax, e.hi - s);
+    primera = std::min(primera, adelante_ ? i : lineas_ - 1 - i);
+  }
+  if (primera == lineas_) return false;
+  const long long bandas = jMax - jMin_ + 1;
   paso_ = static_cast<std::size_t>((bandas + 63) / 64 * 64);
   const std::size_t entradas = (static_cast<std::size_t>(lineas_) + 1) * paso_;
   // An entry adds at most porLinea + 1 a line.
@@ -169,7 +192,7 @@ bool CotaBanda::prepara(LineasRegion& lineas, const PasosAngulo& pasos, int carr
   // makes L + floor(L m / 2^16) no less than floor(L / |c| + 1e-6).
   const double c = std::fabs(mayorX_ ? pasos.cos : pasos.sin);
   const int m = static_cast<int>(std::ceil((1 / c - 1 + 1e-6) * 65536)) + 1;
-  for (int p = lineas_ - 1; p >= 0; --p) {
+  for (int p = lineas_ - 1; p >= primera; --p) {
     const int mayor = adelante_ ? mayorLo_ + p : mayorHi_ - p;
     const uint64_t* w = lineas.ensanchada(mayorX_, mayor - mayorLo_, lo, hi);
     // Band j holds minor coordinates S(mayor) + j + [lo, hi], the widened

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "pasos.h"
@@ -32,8 +33,18 @@
 class LineasRegion {
  public:
   // The box's columns x0 ... x1 and rows y0 ... y1 of the slice (columnas
-  // wide), bit set where the pixel holds etiqueta.
-  void rellena(const uint16_t* imagen, int columnas, int x0, int y0, int x1, int y1, int etiqueta);
+  // wide), bit set where the pixel holds etiqueta; and the start pixels of
+  // the rays to be bounded, pixels of the region.
+  void rellena(const uint16_t* imagen, int columnas, int x0, int y0, int x1, int y1, int etiqueta,
+               const std::vector<std::pair<int, int>>& inicios);
+
+  // Line i across major axis x (column x0 + i) or y (row y0 + i): the least
+  // and greatest other coordinate of a start pixel on it, or lo > hi where
+  // there is none.
+  struct Extension {
+    int lo, hi;
+  };
+  const std::vector<Extension>& inicios(bool mayorX) const { return mayorX ? iniciosColumna_ : iniciosFila_; }
 
   int x0() const { return x0_; }
   int y0() const { return y0_; }
@@ -52,6 +63,7 @@ class LineasRegion {
 
   int x0_ = 0, y0_ = 0, ancho_ = 0, alto_ = 0;
   std::vector<uint64_t> porColumna_, porFila_;
+  std::vector<Extension> iniciosColumna_, iniciosFila_;
   // The widened lines of the last (axis, lo, hi) asked for.
   std::vector<uint64_t> ensanchadas_;
   bool hechas_ = false, mayorXHechas_ = false;
@@ -64,8 +76,9 @@ class CotaBanda {
   // or eight 32-bit lanes, AVX-512BW or AVX2), no wider than carriles.
   static bool disponible(int carriles);
 
-  // The counts for the rays of `pasos` through the region of `lineas`;
-  // false when none are kept (the box is too large for them).
+  // The counts for the rays of `pasos` from the start pixels of `lineas`
+  // (only theirs are asked for); false when none are kept (no start pixel,
+  // or the box is too large for them).
   bool prepara(LineasRegion& lineas, const PasosAngulo& pasos, int carriles);
 
   // Where the counts of the ray from (x0, y0), a pixel of the region, lie.

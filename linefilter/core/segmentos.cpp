@@ -806,7 +806,7 @@ MapaSegmentos hallaSegmentos(uint16_t* imagen, Dimensiones* dims, int speed, int
         t.mapa.rellena(imagen, columnas, caja, etiqueta);
         const int carriles = carrilesDeLaMaquina();
         const bool conBanda = CotaBanda::disponible(carriles);
-        if (conBanda) t.lineas.rellena(imagen, columnas, caja.x0, caja.y0, caja.x1, caja.y1, etiqueta);
+        if (conBanda) t.lineas.rellena(imagen, columnas, caja.x0, caja.y0, caja.x1, caja.y1, etiqueta, pixeles);
         t.porAngulo.resize(static_cast<std::size_t>(mitad));
         for (int a = 0; a < mitad; ++a) {
           const double theta = (a * kDosPi) / nAng;

@@ -58,15 +58,21 @@ TEST(CotaBanda, NeverBelowWhatACountCanStillGainOnAnyRay) {
           if (s.en(x, y) == kEtiqueta) {
             x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
           }
-      LineasRegion lineas;
-      lineas.rellena(s.v.data(), s.c, x0, y0, x1, y1, kEtiqueta);
-      CotaBanda banda;
-      for (int a = 0; a < 64; ++a) {
-        const PasosAngulo pasos = pasosAngulo(a * 6.2831853072 / 128, 160, std::max(s.c, s.r));
-        ASSERT_TRUE(banda.prepara(lineas, pasos, carriles));
-        for (int y = y0; y <= y1; ++y)
-          for (int x = x0; x <= x1; ++x) {
-            if (s.en(x, y) != kEtiqueta) continue;
+      // Rays from every pixel, and from every other one of every other row
+      // and column (the counts are kept for the start pixels' bands and
+      // lines only).
+      for (int salto : {1, 2, 3}) {
+        std::vector<std::pair<int, int>> inicios;
+        for (int x = 0; x < s.c; x += salto)
+          for (int y = 0; y < s.r; y += salto)
+            if (s.en(x, y) == kEtiqueta) inicios.emplace_back(x, y);
+        LineasRegion lineas;
+        lineas.rellena(s.v.data(), s.c, x0, y0, x1, y1, kEtiqueta, inicios);
+        CotaBanda banda;
+        for (int a = 0; a < 64; ++a) {
+          const PasosAngulo pasos = pasosAngulo(a * 6.2831853072 / 128, 160, std::max(s.c, s.r));
+          ASSERT_TRUE(banda.prepara(lineas, pasos, carriles));
+          for (const auto& [x, y] : inicios) {
             // What a search from u adds: each run it finds adds one more
             // than its length, and the sample after the run's end is
             // skipped. fin[u] is the first sample from u on that does not
@@ -79,10 +85,11 @@ TEST(CotaBanda, NeverBelowWhatACountCanStillGainOnAnyRay) {
               fin[u] = coincide ? fin[u + 1] : u;
               gana[u] = coincide ? fin[u] - u + 1 + gana[std::min(fin[u] + 2, n)] : gana[u + 1];
               ASSERT_LE(gana[u], banda.cota(x, y, banda.banda(x, y), u))
-                  << s.nombre << ", " << carriles << " lanes, angle " << a << ", from " << x << "," << y
-                  << ", sample " << u;
+                  << s.nombre << ", " << carriles << " lanes, every " << salto << ", angle " << a << ", from "
+                  << x << "," << y << ", sample " << u;
             }
           }
+        }
       }
     }
   }
@@ -97,7 +104,7 @@ TEST(CotaBanda, AnEmptyStretchBoundsNothing) {
   for (int x = 10; x < 70; ++x) s.en(x, 20) = kEtiqueta;
   s.en(40, 55) = kEtiqueta;
   LineasRegion lineas;
-  lineas.rellena(s.v.data(), s.c, 10, 20, 69, 55, kEtiqueta);
+  lineas.rellena(s.v.data(), s.c, 10, 20, 69, 55, kEtiqueta, {{10, 20}, {40, 55}});
   CotaBanda banda;
   const PasosAngulo horizontal = pasosAngulo(0, 100, 80);
   ASSERT_TRUE(banda.prepara(lineas, horizontal, carriles));
