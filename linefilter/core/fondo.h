@@ -11,6 +11,9 @@
 //
 // The sums are kept modulo 2^16, two bytes a pixel: a difference of them is
 // exact for any box of fewer than 2^16 pixels, and only such boxes are asked.
+// The background is also kept a bit a pixel, for the walks' own samples: an
+// eighth of the slice's size, it stays in the cache where the slice's rows
+// that a steep walk crosses would not.
 class SumasFondo {
  public:
   static constexpr long long kAreaMaxima = 65535;
@@ -26,8 +29,15 @@ class SumasFondo {
     return static_cast<uint16_t>(sumas_[b + x1s] - sumas_[a + x1s] - sumas_[b + x0s] + sumas_[a + x0s]);
   }
 
+  // The background a bit a pixel: bit x & 63 of word y * palabrasFila() +
+  // x / 64 for pixel (x, y).
+  const uint64_t* bits() const { return bits_.data(); }
+  std::size_t palabrasFila() const { return palabrasFila_; }
+
  private:
   int columnas_;
+  std::size_t palabrasFila_;
+  std::vector<uint64_t> bits_;
   // (filas + 1) rows of (columnas + 1): entry (y, x) holds the background of
   // the pixels above row y and left of column x.
   std::vector<uint16_t> sumas_;

@@ -58,14 +58,35 @@ constexpr int kBloque = 8;
   for (int l = 0; l < kBloque; ++l) v[l] = (b - a) * (static_cast<double>(k) + l) / d + a;
 }
 
+// How many of n samples at (xs, ys) lie on background pixels, off column 0
+// and row 0, the background read from bits (palabras words a row). A
+// sample's pixel is the floor of its position. No branch depends on the
+// slice, whose background and regions alternate unpredictably along a
+// walk: only a pixel on the slice is read, elsewhere pixel (1, 1) is.
+int fondoEnBits(const double* xs, const double* ys, int n, int columnas, int filas, const uint64_t* bits,
+                std::size_t palabras) {
+  int aciertos = 0;
+  for (int l = 0; l < n; ++l) {
+    const int x0 = pisoEntero32(xs[l]), y0 = pisoEntero32(ys[l]);
+    const bool dentro = (x0 > 0) & (x0 < columnas) & (y0 > 0) & (y0 < filas);
+    const int x = dentro ? x0 : 1, y = dentro ? y0 : 1;
+    const uint64_t palabra = bits[static_cast<std::size_t>(y) * palabras + static_cast<std::size_t>(x >> 6)];
+    aciertos += dentro & static_cast<int>((palabra >> (x & 63)) & 1);
+  }
+  return aciertos;
+}
+
 // The walk from p toward q, whose sample k lies at (q - p) k / d + p.
 class Camino {
  public:
-  Camino(const uint16_t* imagen, const Dimensiones* dims, PuntoReal p, PuntoReal q, double d)
-      : imagen_(imagen), columnas_(dims->dim0), filas_(dims->dim1), p_(p), q_(q), d_(d) {}
+  // With sumas, the samples read its background bits instead of the slice.
+  Camino(const uint16_t* imagen, const Dimensiones* dims, PuntoReal p, PuntoReal q, double d,
+         const SumasFondo* sumas)
+      : imagen_(imagen), sumas_(sumas), columnas_(dims->dim0), filas_(dims->dim1), p_(p), q_(q), d_(d) {}
 
-  // The background samples among desde ... hasta - 1, counted until there
-  // are more than basta.
+  // The background samples among desde ... hasta - 1, counted a block of
+  // samples at a time until there are more than basta (a count past basta
+  // may then exceed it by a few).
   int fondo(int desde, int hasta, int basta) const {
     int aciertos = 0;
     double xs[kBloque], ys[kBloque];
@@ -73,15 +94,18 @@ class Camino {
       posicionesBloque(p_.x, q_.x, d_, k, xs);
       posicionesBloque(p_.y, q_.y, d_, k, ys);
       const int n = std::min(kBloque, hasta - k);
-      for (int l = 0; l < n; ++l) {
-        const int x = pisoEntero32(xs[l]);
-        const int y = pisoEntero32(ys[l]);
-        if (x > 0 && x < columnas_ && y > 0 && y < filas_ &&
-            imagen_[static_cast<std::size_t>(y) * static_cast<std::size_t>(columnas_) + static_cast<std::size_t>(x)] <=
-                255 &&
-            ++aciertos > basta)
-          return aciertos;
+      if (sumas_) {
+        aciertos += fondoEnBits(xs, ys, n, columnas_, filas_, sumas_->bits(), sumas_->palabrasFila());
+      } else {
+        for (int l = 0; l < n; ++l) {
+          const int x = pisoEntero32(xs[l]);
+          const int y = pisoEntero32(ys[l]);
+          aciertos += x > 0 && x < columnas_ && y > 0 && y < filas_ &&
+                      imagen_[static_cast<std::size_t>(y) * static_cast<std::size_t>(columnas_) +
+                              static_cast<std::size_t>(x)] <= 255;
+        }
       }
+      if (aciertos > basta) return aciertos;
     }
     return aciertos;
   }
@@ -110,6 +134,7 @@ class Camino {
   double posicion(double a, double b, int k) const { return (b - a) * static_cast<double>(k) / d_ + a; }
 
   const uint16_t* imagen_;
+  const SumasFondo* sumas_;
   int columnas_, filas_;
   PuntoReal p_, q_;
   double d_;
@@ -173,7 +198,7 @@ bool cruzaFondo(const uint16_t* imagen, const Dimensiones* dims, PuntoReal p, Pu
   // The walk stops at the first sample that makes the background exceed
   // both bounds: it crosses when all its samples hold more than their larger.
   const int umbral = std::max(tol, lim);
-  const Camino camino(imagen, dims, p, q, d);
+  const Camino camino(imagen, dims, p, q, d, sumas);
   if (!sumas) return camino.fondo(0, pasos, umbral) > umbral;
   return masFondoQue(camino, *sumas, pasos, umbral);
 }
