@@ -742,13 +742,25 @@ MapaSegmentos hallaSegmentos(uint16_t* imagen, Dimensiones* dims, int speed, int
   const int mitad = nAng / 2;
 
   // Where the background lies, for the pruning's walks between segments to
-  // pass over stretches inside regions.
-  const std::optional<SumasFondo> fondo =
-      recorrido == Recorrido::porCajas ? std::optional<SumasFondo>(std::in_place, imagen, columnas, filas)
-                                       : std::nullopt;
+  // pass over stretches inside regions; the angles' offsets; and where each
+  // region lies (see below). None needs another, so they are found side by
+  // side.
+  std::optional<SumasFondo> fondo;
+  std::vector<PasosAngulo> pasos;
+  std::optional<RegionesABuscar> regionesABuscar;
+  if (recorrido == Recorrido::porCajas) {
+    enParalelo(2, [&] {
+      return [&](int i) {
+        if (i == 0) {
+          fondo.emplace(imagen, columnas, filas);
+          pasos = tablasDePasos(nAng, columnas, filas);
+        } else {
+          regionesABuscar.emplace(localizaRegiones(imagen, columnas, filas, speed, kept));
+        }
+      };
+    });
+  }
   const SumasFondo* sumas = fondo ? &*fondo : nullptr;
-  const std::vector<PasosAngulo> pasos =
-      recorrido == Recorrido::porCajas ? tablasDePasos(nAng, columnas, filas) : std::vector<PasosAngulo>{};
 
   // The rays of one start pixel, in the order of their angles, walked plainly.
   auto buscaDesde = [&](std::deque<Segmento>& hallados, int x, int y, int etiqueta) {
@@ -780,7 +792,7 @@ MapaSegmentos hallaSegmentos(uint16_t* imagen, Dimensiones* dims, int speed, int
     // region, and the regions can be searched side by side: each one's
     // segments are kept apart and grouped in region order afterwards, which
     // is the order of the plain walk.
-    const RegionesABuscar regiones = localizaRegiones(imagen, columnas, filas, speed, kept);
+    const RegionesABuscar& regiones = *regionesABuscar;
     std::vector<std::deque<Segmento>> porRegion(static_cast<std::size_t>(std::max(kept.numRegiones, 0)));
     // Each region's rays are cast angle by angle, so that an angle's band
     // bound is built once for all its start pixels, and what they find is
