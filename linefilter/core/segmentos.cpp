@@ -415,24 +415,6 @@ class Muestras {
     return hasta;
   }
 
-  // primera(desde, hasta, false), remembered for the last few runs: the
-  // locating pass follows the runs the count has just walked, and a long run
-  // through a solid region is its whole cost.
-  int finDeTramo(int desde, int hasta) {
-    for (const Tramo& t : tramos_)
-      if (t.desde == desde && t.hasta == hasta) return t.fin;
-    const int fin = primera(desde, hasta, false);
-    tramos_[siguienteTramo_] = {desde, hasta, fin};
-    siguienteTramo_ = (siguienteTramo_ + 1) % kTramos;
-    return fin;
-  }
-
-  // Whether sample k matches, for k < hasta.
-  bool coincide(int k, int hasta) {
-    if (!tiene(k)) carga(k, 64, hasta);
-    return (bits_ >> (k - base_)) & 1;
-  }
-
  private:
   bool tiene(int k) const { return k >= base_ && k < base_ + n_; }
   void carga(int k, int ancho, int hasta) {
@@ -441,20 +423,14 @@ class Muestras {
     bits_ = rayo_.mascara(base_, n_);
   }
 
-  struct Tramo {
-    int desde = -1, hasta = -1, fin = -1;
-  };
-  static constexpr int kTramos = 4;
-
   const Rayo& rayo_;
   int base_ = 0, n_ = 0;
   uint64_t bits_ = 0;
-  std::array<Tramo, kTramos> tramos_{};
-  int siguienteTramo_ = 0;
 };
 
 // The counting pass over match bits, for a ray with an outline: the count of
-// the sample-by-sample loop in `traza`, found by jumping from run to run.
+// the sample-by-sample loop in `traza`, found by jumping from run to run,
+// and those runs (start, first sample past the end) in tramos.
 //
 // That loop tests sample u after checking that the position before it (u - 1,
 // or the end j of the last run when u = j + 2) lies strictly inside the grid;
@@ -471,7 +447,7 @@ class Muestras {
 // can match too seldom for the count to grow enough. A gap is searched 64
 // samples at a time, so that the bound may end it.
 bool cuentaPorMascaras(const Rayo& rayo, Muestras& muestras, int minRun, int& cuenta, const Busqueda& busqueda,
-                       const Partida& partida) {
+                       const Partida& partida, std::vector<std::pair<int, int>>& tramos) {
   const bool dentro0 = rayo.dentroEstricto(0);
   // Only samples up to fin() are ever tested or stepped from: where sample 1
   // and sample fin() lie strictly inside the grid, so do all between them.
@@ -487,6 +463,7 @@ bool cuentaPorMascaras(const Rayo& rayo, Muestras& muestras, int minRun, int& cu
   };
   int s = 0, antes = -1;
   cuenta = 0;
+  tramos.clear();
   for (;;) {
     long long falla;  // the first u of the stretch that would not be tested
     if (s == 0)
@@ -506,7 +483,8 @@ bool cuentaPorMascaras(const Rayo& rayo, Muestras& muestras, int minRun, int& cu
       if (h >= hasta) return false;
       t = h;
     }
-    const int j = muestras.finDeTramo(t, tope);
+    const int j = muestras.primera(t, tope, false);
+    tramos.emplace_back(t, j);
     cuenta += j - t + 1;
     if (cuenta > minRun) return true;
     s = j + 2;
@@ -516,11 +494,13 @@ bool cuentaPorMascaras(const Rayo& rayo, Muestras& muestras, int minRun, int& cu
 
 // The ray walk; with an outline, the counting pass ends as soon as what is
 // left of the ray inside the outline could no longer make it long: the rest
-// of the walk would count too little, or step over background only.
+// of the walk would count too little, or step over background only. Within
+// a search, tramos is room for the counting pass's runs.
 Segmento traza(const uint16_t* imagen, const Dimensiones* dims, int x0, int y0, double theta,
-               int minRun, int etiqueta, const Busqueda* busqueda = nullptr, Partida partida = {}) {
+               int minRun, int etiqueta, const Busqueda* busqueda = nullptr, Partida partida = {},
+               std::vector<std::pair<int, int>>* tramos = nullptr) {
   const Rayo rayo(imagen, dims, x0, y0, theta, etiqueta, busqueda, partida.fin);
-  // Within a search both passes read the ray's match bits.
+  // Within a search the counting pass reads the ray's match bits.
   Muestras muestras(rayo);
 
   // Counting pass: every run adds its length plus one; gaps of any length
@@ -529,7 +509,7 @@ Segmento traza(const uint16_t* imagen, const Dimensiones* dims, int x0, int y0, 
   int cuenta = 0;
   bool largo = false;
   if (busqueda) {
-    largo = cuentaPorMascaras(rayo, muestras, minRun, cuenta, *busqueda, partida);
+    largo = cuentaPorMascaras(rayo, muestras, minRun, cuenta, *busqueda, partida, *tramos);
   } else {
     for (int i = 0;; ++i) {
       if (i > 0 && !rayo.dentroEstricto(X, Y)) break;
@@ -553,21 +533,22 @@ Segmento traza(const uint16_t* imagen, const Dimensiones* dims, int x0, int y0, 
 
   // Locating pass: runs are followed only where the sample two past a run's
   // end matches again, and each run visited sets the start anew.
-  // Within a search the match bits answer both questions, 64 samples at a
-  // time: no sample from fin() on matches.
-  const int tope = std::min(rayo.fin(), 1 << 30);
-  const auto coincide = [&](int j) {
-    return busqueda ? j < tope && muestras.coincide(j, tope) : rayo.coincide(j);
-  };
-  const auto finDeTramo = [&](int j) { return busqueda ? muestras.finDeTramo(j, tope) : rayo.finDeTramo(j); };
+  //
+  // Within a search those are the first of the counting pass's runs: both
+  // start at sample 0, and where the sample two past a run's end matches it
+  // is where the count found its next run, having searched on from there;
+  // where it does not, the count's next run starts later. Nor does this pass
+  // outlast the count's runs: past the last one's end, two past it is at
+  // least the count's own length plus one.
   double sx = rayo.x(0), sy = rayo.y(0);
+  std::size_t r = 0;
   for (int j = 0;;) {
     X = rayo.x(j);
     Y = rayo.y(j);
-    if (!coincide(j)) break;
+    if (busqueda ? r == tramos->size() || (*tramos)[r].first != j : !rayo.coincide(j)) break;
     sx = X;
     sy = Y;
-    const int k = finDeTramo(j);
+    const int k = busqueda ? (*tramos)[r++].second : rayo.finDeTramo(j);
     X = rayo.x(k);
     Y = rayo.y(k);
     j = k + 2;
@@ -806,6 +787,7 @@ MapaSegmentos hallaSegmentos(uint16_t* imagen, Dimensiones* dims, int speed, int
       std::vector<std::size_t> siguiente;
       std::vector<int> fines;
       std::vector<double> limites;
+      std::vector<std::pair<int, int>> tramos;
     };
     enParalelo(kept.numRegiones, [&] {
       return [&, t = Trabajador()](int k) mutable {
@@ -832,7 +814,7 @@ MapaSegmentos hallaSegmentos(uint16_t* imagen, Dimensiones* dims, int speed, int
             const auto [x, y] = pixeles[i];
             const Partida partida{t.fines[i], busqueda.banda ? busqueda.banda->banda(x, y) : 0};
             if (busqueda.sinEsperanza(x, y, partida, lMinLine)) continue;
-            Segmento s = traza(imagen, dims, x, y, theta, lMinLine, etiqueta, &busqueda, partida);
+            Segmento s = traza(imagen, dims, x, y, theta, lMinLine, etiqueta, &busqueda, partida, &t.tramos);
             if (s.valido && s.longitud > lMinLine) hallados.emplace_back(i, s);
           }
         }
