@@ -396,15 +396,13 @@ class Muestras {
   explicit Muestras(const Rayo& rayo) : rayo_(rayo) {}
 
   // The first k in [desde, hasta) whose sample matches (coincide) or does not,
-  // or hasta when there is none. hasta - desde may be large: chunks grow from
-  // 16 samples, as most searches end within a few.
+  // or hasta when there is none. The samples are read 64 at a time even
+  // where a search ends within a few: the map's reads are independent of
+  // each other, so four take hardly longer than one, and what the ray needs
+  // next is then mostly at hand.
   int primera(int desde, int hasta, bool coincide) {
-    int ancho = 16;
     for (int k = desde; k < hasta;) {
-      if (!tiene(k)) {
-        carga(k, ancho, hasta);
-        ancho = 64;
-      }
+      if (!tiene(k)) carga(k, hasta);
       const int hastaAqui = std::min(base_ + n_, hasta);
       uint64_t w = (coincide ? bits_ : ~bits_) >> (k - base_);
       const int tramo = hastaAqui - k;
@@ -417,9 +415,9 @@ class Muestras {
 
  private:
   bool tiene(int k) const { return k >= base_ && k < base_ + n_; }
-  void carga(int k, int ancho, int hasta) {
+  void carga(int k, int hasta) {
     base_ = k;
-    n_ = static_cast<int>(std::min<long long>(ancho, static_cast<long long>(hasta) - k));
+    n_ = static_cast<int>(std::min<long long>(64, static_cast<long long>(hasta) - k));
     bits_ = rayo_.mascara(base_, n_);
   }
 
