@@ -803,11 +803,16 @@ MapaSegmentos hallaSegmentos(uint16_t* imagen, Dimensiones* dims, int speed, int
         for (int a = 0; a < mitad; ++a) {
           const double theta = (a * kDosPi) / nAng;
           const PasosAngulo& p = pasos[static_cast<std::size_t>(a)];
-          const Busqueda busqueda(contorno, t.mapa, p,
-                                  conBanda && t.banda.prepara(t.lineas, p, carriles) ? &t.banda : nullptr);
+          Busqueda busqueda(contorno, t.mapa, p, nullptr);
           busqueda.fines(pixeles, t.fines, t.limites);
           std::vector<std::pair<std::size_t, Segmento>>& hallados = t.porAngulo[static_cast<std::size_t>(a)];
           hallados.clear();
+          // Where the outline already ends every ray too soon (the region is
+          // too short this way), none is cast and no band is built.
+          if (std::none_of(t.fines.begin(), t.fines.end(),
+                           [lMinLine](int fin) { return agotadoDesde(fin, 0, lMinLine) > 0; }))
+            continue;
+          if (conBanda && t.banda.prepara(t.lineas, p, carriles)) busqueda.banda = &t.banda;
           for (std::size_t i = 0; i < pixeles.size(); ++i) {
             const auto [x, y] = pixeles[i];
             const Partida partida{t.fines[i], busqueda.banda ? busqueda.banda->banda(x, y) : 0};
