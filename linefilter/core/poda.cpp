@@ -63,13 +63,16 @@ constexpr int kBloque = 8;
 // sample's pixel is the floor of its position. No branch depends on the
 // slice, whose background and regions alternate unpredictably along a
 // walk: only a pixel on the slice is read, elsewhere pixel (1, 1) is.
-int fondoEnBits(const double* xs, const double* ys, int n, int columnas, int filas, const uint64_t* bits,
-                std::size_t palabras) {
+// Where the machine has them, the floors are single instructions.
+[[gnu::target_clones("avx2", "default")]] int fondoEnBits(const double* xs, const double* ys, int n, int columnas,
+                                                           int filas, const uint64_t* bits, std::size_t palabras) {
   int aciertos = 0;
   for (int l = 0; l < n; ++l) {
-    const int x0 = pisoEntero32(xs[l]), y0 = pisoEntero32(ys[l]);
-    const bool dentro = (x0 > 0) & (x0 < columnas) & (y0 > 0) & (y0 < filas);
-    const int x = dentro ? x0 : 1, y = dentro ? y0 : 1;
+    // A floor off the slice (or not a number) is no pixel, whatever it
+    // would convert to.
+    const double fx = std::floor(xs[l]), fy = std::floor(ys[l]);
+    const bool dentro = (fx > 0) & (fx < columnas) & (fy > 0) & (fy < filas);
+    const int x = dentro ? static_cast<int>(fx) : 1, y = dentro ? static_cast<int>(fy) : 1;
     const uint64_t palabra = bits[static_cast<std::size_t>(y) * palabras + static_cast<std::size_t>(x >> 6)];
     aciertos += dentro & static_cast<int>((palabra >> (x & 63)) & 1);
   }
