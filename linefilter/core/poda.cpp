@@ -54,7 +54,8 @@ constexpr int kBloque = 8;
 // The walk's positions along one axis for samples k ... k + kBloque - 1, each
 // (b - a) k / d + a as the walk computes it. The divisions, the slow part of
 // a sample, run side by side, and no sample waits for the last one's pixel.
-[[gnu::target_clones("avx2", "default")]] void posicionesBloque(double a, double b, double d, int k, double* v) {
+[[gnu::target_clones("avx512f", "avx2", "default")]] void posicionesBloque(double a, double b, double d, int k,
+                                                                           double* v) {
   for (int l = 0; l < kBloque; ++l) v[l] = (b - a) * (static_cast<double>(k) + l) / d + a;
 }
 
@@ -64,8 +65,9 @@ constexpr int kBloque = 8;
 // slice, whose background and regions alternate unpredictably along a
 // walk: only a pixel on the slice is read, elsewhere pixel (1, 1) is.
 // Where the machine has them, the floors are single instructions.
-[[gnu::target_clones("avx2", "default")]] int fondoEnBits(const double* xs, const double* ys, int n, int columnas,
-                                                           int filas, const uint64_t* bits, std::size_t palabras) {
+[[gnu::target_clones("avx512f", "avx2", "default")]] int fondoEnBits(const double* xs, const double* ys, int n,
+                                                                      int columnas, int filas, const uint64_t* bits,
+                                                                      std::size_t palabras) {
   int aciertos = 0;
   for (int l = 0; l < n; ++l) {
     // A floor off the slice (or not a number) is no pixel, whatever it
