@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iostream>
+#include <vector>
 
 namespace {
 
@@ -81,15 +82,18 @@ void normalizaCDF(uint16_t* imagen, const Dimensiones& dims, int salidaMin, int 
   const float escala = static_cast<float>(int64_t{salidaMax} - salidaMin) /
                        static_cast<float>(int64_t{alto} - bajo);
   const float base = static_cast<float>(salidaMin);
-  for (std::size_t i = 0; i < n; ++i) {
-    const int v = imagen[i];
+  // Every sample lies in the histogram's bins: each value is mapped once,
+  // and the slice read through the table.
+  std::vector<uint16_t> tabla(static_cast<std::size_t>(h.nBins));
+  for (int v = 0; v < h.nBins; ++v) {
     if (v < bajo)
-      imagen[i] = bajos16(salidaMin);
+      tabla[static_cast<std::size_t>(v)] = bajos16(salidaMin);
     else if (v <= alto)
-      imagen[i] = bajos16(truncaA32(static_cast<float>(v - bajo) * escala + base));
+      tabla[static_cast<std::size_t>(v)] = bajos16(truncaA32(static_cast<float>(v - bajo) * escala + base));
     else
-      imagen[i] = bajos16(salidaMax);
+      tabla[static_cast<std::size_t>(v)] = bajos16(salidaMax);
   }
+  for (std::size_t i = 0; i < n; ++i) imagen[i] = tabla[imagen[i]];
 }
 
 void umbralizacion(uint16_t* imagen, const Dimensiones& dims, int th) {
