@@ -183,15 +183,15 @@ struct Salida {
 }
 
 // What the rays of one angle through one region share: the region's outline
-// and map, the angle's offsets, the band bound where there is one, and the
-// outline's lines the rays can leave by (see fines), each with its bound and
-// the inverse of its slope against the rays.
+// and map, the angle's offsets, the band bound where there is one (set once
+// built), and the outline's lines the rays can leave by (see fines), each
+// with its bound and the inverse of its slope against the rays.
 struct Busqueda {
   static constexpr double kMargen = 1e-6;
   static constexpr double kMinimaInclinacion = 0.1;
 
-  Busqueda(const ContornoRegion& c, const MapaRegion& m, const PasosAngulo& p, const CotaBanda* b)
-      : contorno(&c), mapa(&m), pasos(&p), banda(b) {
+  Busqueda(const ContornoRegion& c, const MapaRegion& m, const PasosAngulo& p)
+      : contorno(&c), mapa(&m), pasos(&p) {
     for (std::size_t d = 0; d < ContornoRegion::kDirecciones; ++d) {
       const double ux = ContornoRegion::direccion(d)[0], uy = ContornoRegion::direccion(d)[1];
       const double ud = ux * p.cos + uy * p.sin;
@@ -240,7 +240,7 @@ struct Busqueda {
   const ContornoRegion* contorno;
   const MapaRegion* mapa;
   const PasosAngulo* pasos;
-  const CotaBanda* banda;
+  const CotaBanda* banda = nullptr;
   std::array<Salida, ContornoRegion::kDirecciones> salidas{};
 };
 
@@ -803,7 +803,7 @@ MapaSegmentos hallaSegmentos(uint16_t* imagen, Dimensiones* dims, int speed, int
         for (int a = 0; a < mitad; ++a) {
           const double theta = (a * kDosPi) / nAng;
           const PasosAngulo& p = pasos[static_cast<std::size_t>(a)];
-          Busqueda busqueda(contorno, t.mapa, p, nullptr);
+          Busqueda busqueda(contorno, t.mapa, p);
           busqueda.fines(pixeles, t.fines, t.limites);
           std::vector<std::pair<std::size_t, Segmento>>& hallados = t.porAngulo[static_cast<std::size_t>(a)];
           hallados.clear();
