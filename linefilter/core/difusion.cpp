@@ -438,14 +438,16 @@ std::vector<float> difusionAnisotropica(const uint16_t* imagen, const Dimensione
   const float kappaF = static_cast<float>(kappa);
   const float wy = pesoEje(1), wx = pesoEje(1);
   const float wd = static_cast<float>(1.0 / (std::sqrt(2.0) * std::sqrt(2.0)));
-  for (int it = 0; it < iteraciones; ++it) {
-    const PasoDifusion paso{p.data(), q.data(), ancho, n1, kappaF, opcion, wy, wx, wd, delta_t};
-    enBandas(n0, n1, [&paso, itera = juego().iteraFilas](std::size_t desde, std::size_t hasta) {
-      itera(paso, desde, hasta);
-    });
-    std::swap(p, q);
-  }
-  for (std::size_t i = 0; i < n0; ++i) std::copy_n(&p[(i + 1) * ancho + 1], n1, &img[i * n1]);
+  // Iteration k reads one image and writes the other, by k's parity.
+  enBandasPorPasos(n0, n1, iteraciones,
+                   [&, itera = juego().iteraFilas](std::size_t desde, std::size_t hasta, int k) {
+                     const bool par = k % 2 == 0;
+                     const PasoDifusion paso{par ? p.data() : q.data(), par ? q.data() : p.data(), ancho, n1,
+                                             kappaF, opcion, wy, wx, wd, delta_t};
+                     itera(paso, desde, hasta);
+                   });
+  const std::vector<float>& ultima = iteraciones % 2 == 0 ? p : q;
+  for (std::size_t i = 0; i < n0; ++i) std::copy_n(&ultima[(i + 1) * ancho + 1], n1, &img[i * n1]);
   return img;
 }
 

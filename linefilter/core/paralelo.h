@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <barrier>
 #include <cstddef>
 #include <thread>
 #include <vector>
@@ -39,6 +40,31 @@ void enBandas(std::size_t n0, std::size_t n1, Banda banda) {
     banda(std::size_t{0}, n0);
     return;
   }
+  std::vector<std::thread> bandas;
+  for (unsigned h = 1; h < hilos; ++h) bandas.emplace_back(banda, n0 * h / hilos, n0 * (h + 1) / hilos);
+  banda(std::size_t{0}, n0 / hilos);
+  for (std::thread& t : bandas) t.join();
+}
+
+// Runs paso(desde, hasta, k) for k = 0 ... pasos - 1 over the same bands as
+// enBandas, every band of step k before any of step k + 1: the threads are
+// started once and wait for each other between the steps, instead of being
+// started anew for each.
+template <typename Paso>
+void enBandasPorPasos(std::size_t n0, std::size_t n1, int pasos, Paso paso) {
+  const std::size_t porMuestras = n0 * n1 / (64 * 1024) + 1;
+  const unsigned hilos = static_cast<unsigned>(std::min<std::size_t>({nucleos(), n0 / 64 + 1, porMuestras}));
+  if (hilos == 1) {
+    for (int k = 0; k < pasos; ++k) paso(std::size_t{0}, n0, k);
+    return;
+  }
+  std::barrier espera(static_cast<std::ptrdiff_t>(hilos));
+  const auto banda = [&](std::size_t desde, std::size_t hasta) {
+    for (int k = 0; k < pasos; ++k) {
+      paso(desde, hasta, k);
+      espera.arrive_and_wait();
+    }
+  };
   std::vector<std::thread> bandas;
   for (unsigned h = 1; h < hilos; ++h) bandas.emplace_back(banda, n0 * h / hilos, n0 * (h + 1) / hilos);
   banda(std::size_t{0}, n0 / hilos);
