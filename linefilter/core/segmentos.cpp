@@ -162,9 +162,10 @@ struct Salida {
 
 // The loop of Busqueda::fines, line by line over all the pixels so that it
 // runs in the widest vector lanes the machine has; limite is scratch.
-[[gnu::target_clones("avx512f", "avx2", "default")]] void finesDe(const std::pair<int, int>* pixeles,
-                                                                  std::size_t n, const Salida* salidas,
-                                                                  double* limite, int* fin) {
+// Returns the greatest fin (0 for no pixel).
+[[gnu::target_clones("avx512f", "avx2", "default")]] int finesDe(const std::pair<int, int>* pixeles,
+                                                                 std::size_t n, const Salida* salidas,
+                                                                 double* limite, int* fin) {
   for (std::size_t i = 0; i < n; ++i) limite[i] = std::numeric_limits<double>::infinity();
   for (std::size_t d = 0; d < ContornoRegion::kDirecciones; ++d) {
     const double ux = salidas[d].ux, uy = salidas[d].uy, cota = salidas[d].cota, inverso = salidas[d].inverso;
@@ -174,12 +175,15 @@ struct Salida {
       limite[i] = k < limite[i] ? k : limite[i];
     }
   }
+  int mayor = 0;
   for (std::size_t i = 0; i < n; ++i) {
     // 1 + max(-1, ceil(limite)), or no bound past 1e9.
     const double c = limite[i] > -1 ? limite[i] : -1;
     const bool acotado = c < 1e9;
     fin[i] = acotado ? static_cast<int>(std::ceil(acotado ? c : 0)) + 1 : std::numeric_limits<int>::max();
+    mayor = std::max(mayor, fin[i]);
   }
+  return mayor;
 }
 
 // What the rays of one angle through one region share: the region's outline
@@ -213,11 +217,12 @@ struct Busqueda {
   // almost parallel to the rays are skipped: their bound is weak and its
   // rounding large. One pass for all of an angle's start pixels, with no
   // division for any.
-  void fines(const std::vector<std::pair<int, int>>& pixeles, std::vector<int>& fin,
-             std::vector<double>& limites) const {
+  // Returns the greatest.
+  int fines(const std::vector<std::pair<int, int>>& pixeles, std::vector<int>& fin,
+            std::vector<double>& limites) const {
     fin.resize(pixeles.size());
     limites.resize(pixeles.size());
-    finesDe(pixeles.data(), pixeles.size(), salidas.data(), limites.data(), fin.data());
+    return finesDe(pixeles.data(), pixeles.size(), salidas.data(), limites.data(), fin.data());
   }
 
   // Whether the band bound holds for a ray: its samples up to fin are all
@@ -804,14 +809,12 @@ MapaSegmentos hallaSegmentos(uint16_t* imagen, Dimensiones* dims, int speed, int
           const double theta = (a * kDosPi) / nAng;
           const PasosAngulo& p = pasos[static_cast<std::size_t>(a)];
           Busqueda busqueda(contorno, t.mapa, p);
-          busqueda.fines(pixeles, t.fines, t.limites);
+          const int finMayor = busqueda.fines(pixeles, t.fines, t.limites);
           std::vector<std::pair<std::size_t, Segmento>>& hallados = t.porAngulo[static_cast<std::size_t>(a)];
           hallados.clear();
           // Where the outline already ends every ray too soon (the region is
           // too short this way), none is cast and no band is built.
-          if (std::none_of(t.fines.begin(), t.fines.end(),
-                           [lMinLine](int fin) { return agotadoDesde(fin, 0, lMinLine) > 0; }))
-            continue;
+          if (agotadoDesde(finMayor, 0, lMinLine) <= 0) continue;
           if (conBanda && t.banda.prepara(t.lineas, p, carriles)) busqueda.banda = &t.banda;
           for (std::size_t i = 0; i < pixeles.size(); ++i) {
             const auto [x, y] = pixeles[i];
