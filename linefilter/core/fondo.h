@@ -11,9 +11,9 @@
 //
 // The sums are kept modulo 2^16, two bytes a pixel: a difference of them is
 // exact for any box of fewer than 2^16 pixels, and only such boxes are asked.
-// The background is also kept a bit a pixel, for the walks' own samples: an
-// eighth of the slice's size, it stays in the cache where the slice's rows
-// that a steep walk crosses would not.
+// The background is also kept a bit a pixel, for the walks' own samples: a
+// sixteenth of the slice's size, it stays in the cache where the slice's
+// rows that a steep walk crosses would not.
 class SumasFondo {
  public:
   static constexpr long long kAreaMaxima = 65535;
