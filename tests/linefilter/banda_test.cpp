@@ -58,9 +58,9 @@ TEST(CotaBanda, NeverBelowWhatACountCanStillGainOnAnyRay) {
           if (s.en(x, y) == kEtiqueta) {
             x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
           }
-      // Rays from every pixel, and from every other one of every other row
-      // and column (the counts are kept for the start pixels' bands and
-      // lines only).
+      // Rays from every pixel, and from the pixels of every second and of
+      // every third column and row only (the counts are kept for the start
+      // pixels' bands and lines only).
       for (int salto : {1, 2, 3}) {
         std::vector<std::pair<int, int>> inicios;
         for (int x = 0; x < s.c; x += salto)
