@@ -30,24 +30,9 @@ void enParalelo(int n, HaceTrabajador haceTrabajador) {
   for (std::thread& t : ayudantes) t.join();
 }
 
-// Runs banda(desde, hasta) over bands of the n0 rows of n1 samples: one band
-// of at least 64 rows and 64 Ki samples a core.
-template <typename Banda>
-void enBandas(std::size_t n0, std::size_t n1, Banda banda) {
-  const std::size_t porMuestras = n0 * n1 / (64 * 1024) + 1;
-  const unsigned hilos = static_cast<unsigned>(std::min<std::size_t>({nucleos(), n0 / 64 + 1, porMuestras}));
-  if (hilos == 1) {
-    banda(std::size_t{0}, n0);
-    return;
-  }
-  std::vector<std::thread> bandas;
-  for (unsigned h = 1; h < hilos; ++h) bandas.emplace_back(banda, n0 * h / hilos, n0 * (h + 1) / hilos);
-  banda(std::size_t{0}, n0 / hilos);
-  for (std::thread& t : bandas) t.join();
-}
-
-// Runs paso(desde, hasta, k) for k = 0 ... pasos - 1 over the same bands as
-// enBandas, every band of step k before any of step k + 1: the threads are
+// Runs paso(desde, hasta, k) for k = 0 ... pasos - 1 over bands of the n0
+// rows of n1 samples, one band of at least 64 rows and 64 Ki samples a
+// core, every band of step k before any of step k + 1: the threads are
 // started once and wait for each other between the steps, instead of being
 // started anew for each.
 template <typename Paso>
@@ -69,4 +54,10 @@ void enBandasPorPasos(std::size_t n0, std::size_t n1, int pasos, Paso paso) {
   for (unsigned h = 1; h < hilos; ++h) bandas.emplace_back(banda, n0 * h / hilos, n0 * (h + 1) / hilos);
   banda(std::size_t{0}, n0 / hilos);
   for (std::thread& t : bandas) t.join();
+}
+
+// Runs banda(desde, hasta) over the bands of enBandasPorPasos, once.
+template <typename Banda>
+void enBandas(std::size_t n0, std::size_t n1, Banda banda) {
+  enBandasPorPasos(n0, n1, 1, [&banda](std::size_t desde, std::size_t hasta, int) { banda(desde, hasta); });
 }

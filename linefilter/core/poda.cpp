@@ -87,7 +87,7 @@ class Camino {
   // With sumas, the samples read its background bits instead of the slice.
   Camino(const uint16_t* imagen, const Dimensiones* dims, PuntoReal p, PuntoReal q, double d,
          const SumasFondo* sumas)
-      : imagen_(imagen), sumas_(sumas), columnas_(dims->dim0), filas_(dims->dim1), p_(p), q_(q), d_(d) {}
+      : imagen_(imagen), dims_(dims), sumas_(sumas), columnas_(dims->dim0), filas_(dims->dim1), p_(p), q_(q), d_(d) {}
 
   // The background samples among desde ... hasta - 1, counted a block of
   // samples at a time until there are more than basta (a count past basta
@@ -102,13 +102,7 @@ class Camino {
       if (sumas_) {
         aciertos += fondoEnBits(xs, ys, n, columnas_, filas_, sumas_->bits(), sumas_->palabrasFila());
       } else {
-        for (int l = 0; l < n; ++l) {
-          const int x = pisoEntero32(xs[l]);
-          const int y = pisoEntero32(ys[l]);
-          aciertos += x > 0 && x < columnas_ && y > 0 && y < filas_ &&
-                      imagen_[static_cast<std::size_t>(y) * static_cast<std::size_t>(columnas_) +
-                              static_cast<std::size_t>(x)] <= 255;
-        }
+        for (int l = 0; l < n; ++l) aciertos += esFondo(imagen_, dims_, pisoEntero32(xs[l]), pisoEntero32(ys[l]));
       }
       if (aciertos > basta) return aciertos;
     }
@@ -121,7 +115,8 @@ class Camino {
   // coordinate of a sample is computed by steps that only grow, or only
   // shrink, with k, so the pixels of the samples between two lie between
   // theirs.
-  int cota(const SumasFondo& sumas, int desde, int hasta) const {
+  // Only with sumas.
+  int cota(int desde, int hasta) const {
     const int n = hasta - desde;
     const double xa = std::floor(posicion(p_.x, q_.x, desde)), xb = std::floor(posicion(p_.x, q_.x, hasta - 1));
     const double ya = std::floor(posicion(p_.y, q_.y, desde)), yb = std::floor(posicion(p_.y, q_.y, hasta - 1));
@@ -131,7 +126,7 @@ class Camino {
     if (!(x0 <= x1 && y0 <= y1)) return 0;
     if ((x1 - x0 + 1) * (y1 - y0 + 1) > SumasFondo::kAreaMaxima) return n;
     const int fondo =
-        sumas.enCaja(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1), static_cast<int>(y1));
+        sumas_->enCaja(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1), static_cast<int>(y1));
     return static_cast<int>(std::min<long long>(n, 2LL * fondo));
   }
 
@@ -139,6 +134,7 @@ class Camino {
   double posicion(double a, double b, int k) const { return (b - a) * static_cast<double>(k) / d_ + a; }
 
   const uint16_t* imagen_;
+  const Dimensiones* dims_;
   const SumasFondo* sumas_;
   int columnas_, filas_;
   PuntoReal p_, q_;
@@ -149,7 +145,7 @@ class Camino {
 // passing over the stretches whose boxes hold too little background: the
 // stretch is halved while its bound leaves the answer open, and short ones
 // are walked, the earlier half first, in the plain walk's order.
-bool masFondoQue(const Camino& camino, const SumasFondo& sumas, int pasos, int umbral) {
+bool masFondoQue(const Camino& camino, int pasos, int umbral) {
   struct Tramo {
     int desde, hasta, cota;
   };
@@ -157,7 +153,7 @@ bool masFondoQue(const Camino& camino, const SumasFondo& sumas, int pasos, int u
   Tramo pila[64];
   int n = 0;
   long long aciertos = 0;
-  long long pendiente = camino.cota(sumas, 0, pasos);
+  long long pendiente = camino.cota(0, pasos);
   if (pendiente <= umbral) return false;
   int desde = 0;
   // A path whose box says nothing (the usual one, through a sparse region)
@@ -168,7 +164,7 @@ bool masFondoQue(const Camino& camino, const SumasFondo& sumas, int pasos, int u
     aciertos = camino.fondo(0, desde, umbral);
     if (aciertos > umbral) return true;
     if (desde == pasos) return false;
-    pendiente = camino.cota(sumas, desde, pasos);
+    pendiente = camino.cota(desde, pasos);
     if (aciertos + pendiente <= umbral) return false;
   }
   pila[n++] = {desde, pasos, static_cast<int>(pendiente)};
@@ -182,7 +178,7 @@ bool masFondoQue(const Camino& camino, const SumasFondo& sumas, int pasos, int u
       if (aciertos > umbral) return true;
     } else {
       const int medio = t.desde + largo / 2;
-      const int c1 = camino.cota(sumas, t.desde, medio), c2 = camino.cota(sumas, medio, t.hasta);
+      const int c1 = camino.cota(t.desde, medio), c2 = camino.cota(medio, t.hasta);
       pendiente += static_cast<long long>(c1) + c2 - t.cota;
       if (c2 > 0) pila[n++] = {medio, t.hasta, c2};
       if (c1 > 0) pila[n++] = {t.desde, medio, c1};
@@ -205,7 +201,7 @@ bool cruzaFondo(const uint16_t* imagen, const Dimensiones* dims, PuntoReal p, Pu
   const int umbral = std::max(tol, lim);
   const Camino camino(imagen, dims, p, q, d, sumas);
   if (!sumas) return camino.fondo(0, pasos, umbral) > umbral;
-  return masFondoQue(camino, *sumas, pasos, umbral);
+  return masFondoQue(camino, pasos, umbral);
 }
 
 bool redundantes(const uint16_t* imagen, const Dimensiones* dims, const Segmento& a,
