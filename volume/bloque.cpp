@@ -1,5 +1,6 @@
 #include "bloque.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -10,6 +11,9 @@
 namespace {
 
 constexpr std::size_t kPaginaGrande = std::size_t{2} << 20;
+// Below this a second thread costs about what it saves.
+constexpr std::size_t kMinimoAnticipo = std::size_t{32} << 20;
+constexpr std::size_t kPasoAnticipo = std::size_t{4} << 20;
 
 }  // namespace
 
@@ -29,4 +33,25 @@ std::shared_ptr<void> reservaBloque(std::size_t bytes) {
   }
   if (!p) throw std::bad_alloc();
   return std::shared_ptr<void>(p, [](void* q) { std::free(q); });
+}
+
+AnticipoPaginas::AnticipoPaginas([[maybe_unused]] void* inicio, [[maybe_unused]] std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+  if (bytes < kMinimoAnticipo) return;
+  hilo_ = std::thread([this, p = static_cast<char*>(inicio), bytes] {
+    // madvise takes whole pages: a block this large starts on one, and its
+    // last page is its own as far as its end (see reservaBloque).
+    for (std::size_t hecho = 0; hecho < bytes && !parar_.load(std::memory_order_relaxed);) {
+      const std::size_t paso = std::min(kPasoAnticipo, bytes - hecho);
+      // An older kernel does not know the advice; the reader then faults alone.
+      if (madvise(p + hecho, paso, MADV_POPULATE_WRITE) != 0) return;
+      hecho += paso;
+    }
+  });
+#endif
+}
+
+AnticipoPaginas::~AnticipoPaginas() {
+  parar_.store(true, std::memory_order_relaxed);
+  if (hilo_.joinable()) hilo_.join();
 }

@@ -12,8 +12,10 @@
 
 namespace {
 
-// Below and above the size the block is advised for huge pages at: both
-// paths must hand out disjoint slices that outlive the block object.
+// Below and above the size the block is advised for huge pages at, and above
+// the size its pages are faulted in ahead of the writer at (which must leave
+// what is written meanwhile alone): every path must hand out disjoint slices
+// that outlive the block object.
 class BloqueDeCortes : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(BloqueDeCortes, CortesDisjuntosQueSobrevivenAlBloqueYASusVecinos) {
@@ -36,11 +38,22 @@ TEST_P(BloqueDeCortes, CortesDisjuntosQueSobrevivenAlBloqueYASusVecinos) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tamanos, BloqueDeCortes, ::testing::Values(std::size_t{1}, std::size_t{4096},
-                                                                  std::size_t{3} << 20));
+                                                                  std::size_t{3} << 20, std::size_t{12} << 20));
 
 TEST(BloqueCortes, TamanoQueNoCabeEsFaltaDeMemoria) {
   const std::size_t enorme = std::numeric_limits<std::size_t>::max() / 2;
   EXPECT_THROW(BloqueCortes<int16_t>(enorme, 3), std::bad_alloc);
+}
+
+TEST(AnticipoPaginas, BloqueQueNoEmpiezaEnPaginaNoSeToca) {
+  // The advice takes whole pages only; an odd start is left to the writer.
+  const std::shared_ptr<void> bloque = reservaBloque(std::size_t{40} << 20);
+  char* p = static_cast<char*>(bloque.get()) + 1;
+  {
+    const AnticipoPaginas anticipo(p, (std::size_t{40} << 20) - 1);
+    p[0] = 7;
+  }
+  EXPECT_EQ(p[0], 7);
 }
 
 TEST(BloqueCortes, CubosCuyosCortesSeReemplazanUnoAUno) {
