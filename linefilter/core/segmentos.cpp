@@ -39,55 +39,70 @@ int carrilesDeLaMaquina() {
   return std::min(carriles, carrilesPermitidos.load(std::memory_order_relaxed));
 }
 
-// The pixels of a region's box that hold its label, a bit each, row by row.
-// A ray reads these instead of the slice: a few kilobytes for most regions,
-// which stay in the cache where the slice's rows they cross would not.
+// The pixels of a region's box that hold its label, a bit each, row by row,
+// in a frame of kBorde unset pixels. A ray reads these instead of the slice:
+// a few kilobytes for most regions, which stay in the cache where the
+// slice's rows they cross would not.
+//
+// The vector reads take a sample's bit by its place in the framed box, the
+// ray's start's place plus the angle's offset for the sample (see
+// desplazamientos), with no test of the box: the samples before a ray's
+// fin stay within the frame (see Busqueda::fines), so the place never wraps
+// to another row.
 class MapaRegion {
  public:
+  static constexpr int kBorde = 2;
+
   void rellena(const uint16_t* imagen, int columnas, const CajaRegion& caja, int etiqueta) {
     caja_ = caja;
-    ancho_ = static_cast<std::size_t>(caja.x1 - caja.x0 + 1);
-    const std::size_t alto = static_cast<std::size_t>(caja.y1 - caja.y0 + 1);
+    ancho_ = static_cast<std::size_t>(caja.x1 - caja.x0 + 1 + 2 * kBorde);
+    const std::size_t alto = static_cast<std::size_t>(caja.y1 - caja.y0 + 1 + 2 * kBorde);
     bits_.assign((ancho_ * alto + 63) / 64 + 1, 0);
     carriles_ = ancho_ * alto > static_cast<std::size_t>(INT32_MAX) ? 0 : carrilesDeLaMaquina();
-    std::size_t j = 0;
     for (int y = caja.y0; y <= caja.y1; ++y) {
       const uint16_t* fila = imagen + static_cast<std::size_t>(y) * static_cast<std::size_t>(columnas);
+      std::size_t j = lugar(caja.x0, y);
       for (int x = caja.x0; x <= caja.x1; ++x, ++j)
         bits_[j >> 6] |= static_cast<uint64_t>(fila[x] == etiqueta) << (j & 63);
     }
   }
 
-  // The bit of pixel (x, y) of the box, or of its first pixel when dentro is
-  // false: the index is chosen, not branched on.
+  // The bit of pixel (x, y) of the box, or of the frame's first pixel (unset)
+  // when dentro is false: the index is chosen, not branched on.
   bool tiene(bool dentro, int x, int y) const {
-    const std::size_t j =
-        dentro ? static_cast<std::size_t>(y - caja_.y0) * ancho_ + static_cast<std::size_t>(x - caja_.x0) : 0;
+    const std::size_t j = dentro ? lugar(x, y) : 0;
     return (bits_[j >> 6] >> (j & 63)) & 1;
   }
 
-  // Bit b tells whether pixel (x0 + dx[b], y0 + dy[b]) lies in the box and is
-  // set, for n <= 64 samples, eight at a time: dx and dy are read up to the
-  // next multiple of 8, the lanes from n on count as outside.
-  [[gnu::target("avx2")]] uint64_t bitsAvx2(const int32_t* dx, const int32_t* dy, int x0, int y0, int n) const {
-    // The sample's place in the box: x - x0 of the box for x, and so for y.
-    const __m256i vx0 = _mm256_set1_epi32(x0 - caja_.x0), vy0 = _mm256_set1_epi32(y0 - caja_.y0);
-    // 0 <= u < ancho as u > -1 and ancho > u.
-    const __m256i menosUno = _mm256_set1_epi32(-1);
-    const __m256i ancho = _mm256_set1_epi32(static_cast<int>(ancho_));
-    const __m256i alto = _mm256_set1_epi32(caja_.y1 - caja_.y0 + 1);
+  // The place of pixel (x, y), within the frame, in the framed box.
+  std::size_t lugar(int x, int y) const {
+    return static_cast<std::size_t>(y - caja_.y0 + kBorde) * ancho_ + static_cast<std::size_t>(x - caja_.x0 + kBorde);
+  }
+
+  // What the places of the samples k < hasta of the rays of an angle add to
+  // their start's: dy[k] times the framed width plus dx[k]; then a vector's
+  // worth of zeros, as the reads take whole vectors.
+  void desplazamientos(const PasosAngulo& p, int hasta, std::vector<int32_t>& d) const {
+    const std::size_t n = static_cast<std::size_t>(std::max(hasta, 0));
+    d.assign(n + PasosAngulo::kRelleno, 0);
+    const auto ancho = static_cast<int64_t>(ancho_);
+    // Only the places of samples inside the frame are used, and those fit.
+    for (std::size_t k = 0; k < n; ++k) d[k] = static_cast<int32_t>(p.dy[k] * ancho + p.dx[k]);
+  }
+
+  // Bit b tells whether the sample at place base + d[b] is set, for n <= 64
+  // samples, eight at a time: d is read up to the next multiple of 8, the
+  // lanes from n on count as unset.
+  [[gnu::target("avx2")]] uint64_t bitsAvx2(const int32_t* d, int base, int n) const {
+    const __m256i vBase = _mm256_set1_epi32(base);
     const __m256i treintaYUno = _mm256_set1_epi32(31), uno = _mm256_set1_epi32(1);
     const __m256i carril = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const int* palabras = reinterpret_cast<const int*>(bits_.data());
     uint64_t m = 0;
     for (int b = 0; b < n; b += 8) {
-      const __m256i u = _mm256_add_epi32(vx0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dx + b)));
-      const __m256i v = _mm256_add_epi32(vy0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dy + b)));
-      const __m256i dentro = _mm256_and_si256(
-          _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(u, menosUno), _mm256_cmpgt_epi32(ancho, u)),
-                           _mm256_and_si256(_mm256_cmpgt_epi32(v, menosUno), _mm256_cmpgt_epi32(alto, v))),
-          _mm256_cmpgt_epi32(_mm256_set1_epi32(n - b), carril));
-      const __m256i j = _mm256_and_si256(dentro, _mm256_add_epi32(_mm256_mullo_epi32(v, ancho), u));
+      const __m256i dentro = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - b), carril);
+      const __m256i j =
+          _mm256_and_si256(dentro, _mm256_add_epi32(vBase, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + b))));
       const __m256i palabra =
           _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), palabras, _mm256_srli_epi32(j, 5), dentro, 4);
       const __m256i bit = _mm256_and_si256(_mm256_srlv_epi32(palabra, _mm256_and_si256(j, treintaYUno)), uno);
@@ -97,23 +112,15 @@ class MapaRegion {
     return m;
   }
 
-  // bitsAvx2 sixteen at a time, dx and dy read up to the next multiple of 16.
-  [[gnu::target("avx512f")]] uint64_t bitsAvx512(const int32_t* dx, const int32_t* dy, int x0, int y0,
-                                                 int n) const {
-    const __m512i vx0 = _mm512_set1_epi32(x0 - caja_.x0), vy0 = _mm512_set1_epi32(y0 - caja_.y0);
-    const __m512i ancho = _mm512_set1_epi32(static_cast<int>(ancho_));
-    const __m512i alto = _mm512_set1_epi32(caja_.y1 - caja_.y0 + 1);
+  // bitsAvx2 sixteen at a time, d read up to the next multiple of 16.
+  [[gnu::target("avx512f")]] uint64_t bitsAvx512(const int32_t* d, int base, int n) const {
+    const __m512i vBase = _mm512_set1_epi32(base);
     const __m512i treintaYUno = _mm512_set1_epi32(31), uno = _mm512_set1_epi32(1);
-    const __m512i carril = _mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
     const int* palabras = reinterpret_cast<const int*>(bits_.data());
     uint64_t m = 0;
     for (int b = 0; b < n; b += 16) {
-      const __m512i u = _mm512_add_epi32(vx0, _mm512_loadu_si512(dx + b));
-      const __m512i v = _mm512_add_epi32(vy0, _mm512_loadu_si512(dy + b));
-      // Unsigned, a place before the box is beyond it.
-      const __mmask16 dentro = _mm512_cmplt_epu32_mask(u, ancho) & _mm512_cmplt_epu32_mask(v, alto) &
-                               _mm512_cmplt_epi32_mask(carril, _mm512_set1_epi32(n - b));
-      const __m512i j = _mm512_add_epi32(_mm512_mullo_epi32(v, ancho), u);
+      const __mmask16 dentro = n - b >= 16 ? __mmask16(0xFFFF) : static_cast<__mmask16>((1u << (n - b)) - 1);
+      const __m512i j = _mm512_maskz_add_epi32(dentro, vBase, _mm512_loadu_si512(d + b));
       // The shifts are masked too: lanes outside give 0 (and GCC 12 then
       // does not warn of the unmasked forms' undefined fill).
       const __m512i palabra = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), dentro,
@@ -125,11 +132,11 @@ class MapaRegion {
     return m;
   }
 
-  // Whether the lanes run here: the machine has them and every index of the
-  // box fits a lane.
+  // Whether the lanes run here: the machine has them and every place in the
+  // framed box fits a lane.
   bool vectorial() const { return carriles_ > 0; }
-  uint64_t bits(const int32_t* dx, const int32_t* dy, int x0, int y0, int n) const {
-    return carriles_ == 16 ? bitsAvx512(dx, dy, x0, y0, n) : bitsAvx2(dx, dy, x0, y0, n);
+  uint64_t bits(const int32_t* d, int base, int n) const {
+    return carriles_ == 16 ? bitsAvx512(d, base, n) : bitsAvx2(d, base, n);
   }
 
  private:
@@ -199,8 +206,10 @@ struct Busqueda {
     for (std::size_t d = 0; d < ContornoRegion::kDirecciones; ++d) {
       const double ux = ContornoRegion::direccion(d)[0], uy = ContornoRegion::direccion(d)[1];
       const double ud = ux * p.cos + uy * p.sin;
-      // A line almost parallel to the rays bounds them at infinity.
-      if (!(ud > kMinimaInclinacion || ud < -kMinimaInclinacion))
+      // A line almost parallel to the rays bounds them at infinity, but for
+      // the box's own sides (see fines).
+      const bool lado = d == 0 || d == ContornoRegion::kDirecciones / 2;
+      if (!lado && !(ud > kMinimaInclinacion || ud < -kMinimaInclinacion))
         salidas[d] = {ux, uy, std::numeric_limits<double>::infinity(), 1};
       else
         salidas[d] = {ux, uy, ud > 0 ? c.maximo[d] + kMargen : c.minimo[d] - kMargen, 1 / ud};
@@ -214,9 +223,12 @@ struct Busqueda {
   // the outline's bounds and the product by the slope's inverse err by as
   // little, and the margin of 1e-6 covers them all; so a sample past that k
   // lies outside the outline, and so does the pixel square holding it. Lines
-  // almost parallel to the rays are skipped: their bound is weak and its
-  // rounding large. One pass for all of an angle's start pixels, with no
-  // division for any.
+  // almost parallel to the rays are skipped, their bound being weak, but for
+  // the box's sides (directions 0 and pi/2): the bound they give is far off
+  // then, or infinite, yet its error relative to the distance it measures is
+  // as small. With them, a sample before fin lies less than a step and the
+  // margin past each side, so in the box's frame of two pixels (MapaRegion).
+  // One pass for all of an angle's start pixels, with no division for any.
   // Returns the greatest.
   int fines(const std::vector<std::pair<int, int>>& pixeles, std::vector<int>& fin,
             std::vector<double>& limites) const {
@@ -245,6 +257,10 @@ struct Busqueda {
   const ContornoRegion* contorno;
   const MapaRegion* mapa;
   const PasosAngulo* pasos;
+  // Where the map is read in lanes, its offsets of the angle's samples
+  // (MapaRegion::desplazamientos) as far as the table goes or the greatest
+  // fin.
+  const int32_t* desplazamientos = nullptr;
   const CotaBanda* banda = nullptr;
   std::array<Salida, ContornoRegion::kDirecciones> salidas{};
 };
@@ -274,6 +290,8 @@ class Rayo {
         mapa_(busqueda ? busqueda->mapa : nullptr),
         dx_(busqueda ? busqueda->pasos->dx.data() : nullptr),
         dy_(busqueda ? busqueda->pasos->dy.data() : nullptr),
+        desplazamientos_(busqueda ? busqueda->desplazamientos : nullptr),
+        lugar_(desplazamientos_ ? static_cast<int>(mapa_->lugar(x0, y0)) : 0),
         largo_(busqueda ? busqueda->pasos->largo : 0),
         fin_(busqueda ? fin : std::numeric_limits<int>::max()) {}
 
@@ -311,9 +329,9 @@ class Rayo {
     const int tabuladas = desde >= 0 ? std::clamp(largo_ - desde, 0, cuantas) : 0;
     uint64_t m = 0;
     int b = 0;
-    if (mapa_->vectorial()) {
+    if (desplazamientos_) {
       b = tabuladas;
-      m = mapa_->bits(dx_ + desde, dy_ + desde, x0_, y0_, b);
+      m = mapa_->bits(desplazamientos_ + desde, lugar_, b);
     }
     for (; b < tabuladas; ++b) {
       int px, py;
@@ -376,6 +394,8 @@ class Rayo {
   const MapaRegion* mapa_;
   const int32_t* dx_;
   const int32_t* dy_;
+  const int32_t* desplazamientos_;
+  int lugar_;
   int largo_;
   int fin_;
 };
@@ -790,6 +810,7 @@ MapaSegmentos hallaSegmentos(uint16_t* imagen, Dimensiones* dims, int speed, int
       std::vector<std::size_t> siguiente;
       std::vector<int> fines;
       std::vector<double> limites;
+      std::vector<int32_t> desplazamientos;
       std::vector<std::pair<int, int>> tramos;
     };
     enParalelo(kept.numRegiones, [&] {
@@ -815,6 +836,10 @@ MapaSegmentos hallaSegmentos(uint16_t* imagen, Dimensiones* dims, int speed, int
           // Where the outline already ends every ray too soon (the region is
           // too short this way), none is cast and no band is built.
           if (agotadoDesde(finMayor, 0, lMinLine) <= 0) continue;
+          if (t.mapa.vectorial()) {
+            t.mapa.desplazamientos(p, std::min(p.largo, finMayor), t.desplazamientos);
+            busqueda.desplazamientos = t.desplazamientos.data();
+          }
           if (conBanda && t.banda.prepara(t.lineas, p, carriles)) busqueda.banda = &t.banda;
           for (std::size_t i = 0; i < pixeles.size(); ++i) {
             const auto [x, y] = pixeles[i];

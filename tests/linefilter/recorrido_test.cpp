@@ -152,4 +152,24 @@ TEST(RecorridoPorCajas, StepsOverSolidInteriorsWithoutChangingTheResult) {
   }
 }
 
+// Bars a few pixels thin and long along either axis: the rays nearly
+// along them drift out of the bar's box sideways, far past its frame, long
+// before they leave it lengthwise. The map must not read those samples as
+// pixels of the rows or columns beside them. With 32768 angles the offset
+// tables hold 128 samples, so the rays that reach farther have no band
+// bound to end their count where the bar ends for them.
+TEST_P(RecorridoPorCarriles, RaysDriftingOutOfAThinBarsBoxSidewaysMatchNothing) {
+  Escena e{60, 200, std::vector<uint16_t>(60 * 200, 0)};
+  for (int y = 10; y < 195; ++y)
+    for (int x = 10; x < 10 + 2; ++x) e.muestras[static_cast<std::size_t>(y) * 60 + x] = 255;
+  for (int x = 25; x < 58; ++x)
+    for (int y = 60; y < 60 + 3; ++y) e.muestras[static_cast<std::size_t>(y) * 60 + x] = 255;
+  for (const auto& [speed, nAng, lMin] : {std::tuple{5, 65536, 40}, {3, 65536, 20}, {1, 128, 40}}) {
+    const std::string caso = "speed " + std::to_string(speed) + " nAng " + std::to_string(nAng) + " lMin " +
+                             std::to_string(lMin);
+    esperaIguales(busca(e, speed, nAng, lMin, 5, Recorrido::porCajas),
+                  busca(e, speed, nAng, lMin, 5, Recorrido::completo), caso);
+  }
+}
+
 }  // namespace
