@@ -314,6 +314,14 @@ class BandaDifusion {
   }
 
   [[gnu::always_inline]] void suma(std::size_t i, bool hayAnterior) const {
+    if (d_.opcion == 1)
+      sumaCon<true>(i, hayAnterior);
+    else
+      sumaCon<false>(i, hayAnterior);
+  }
+
+  template <bool kExp>
+  [[gnu::always_inline]] void sumaCon(std::size_t i, bool hayAnterior) const {
     const std::size_t n1 = d_.n1, a = d_.ancho;
     const float* m = fila(i);
     const float* arriba = m - a;
@@ -322,7 +330,7 @@ class BandaDifusion {
     const float* cuentaArriba = *anterior_.cuenta;
     const float *fS = *actual_.fS, *fE = *actual_.fE, *fSE = *actual_.fSE, *fSW = *actual_.fSW;
     const float *fSArriba = *anterior_.fS, *fSEArriba = *anterior_.fSE, *fSWArriba = *anterior_.fSW;
-    const float wy = d_.wy, wx = d_.wx, wd = d_.wd;
+    const float wy = d_.wy, wx = d_.wx, wd = d_.wd, kappaF = d_.kappaF;
     const double dt = d_.delta_t;
     constexpr std::size_t kBloque = 64;
     for (std::size_t b = 0; b < n1; b += kBloque) {
@@ -333,19 +341,44 @@ class BandaDifusion {
         distintas |= (n == 0.0f) | (cuenta[j - 1] != n) | (cuentaArriba[j] != n) | (cuentaArriba[j + 1] != n) |
                      (cuentaArriba[j - 1] != n);
       }
+      if (!distintas) {
 #pragma GCC ivdep
-      for (std::size_t j = b; j < fin; ++j)
-        salida[j] = actualizada(m[j], -fSArriba[j], fS[j], -fE[j - 1], fE[j], -fSWArriba[j + 1], fSE[j], fSW[j],
-                                -fSEArriba[j - 1], wy, wx, wd, dt);
-      if (!distintas) continue;
-      // The samples where some neighbour counts otherwise, again.
+        for (std::size_t j = b; j < fin; ++j)
+          salida[j] = actualizada(m[j], -fSArriba[j], fS[j], -fE[j - 1], fE[j], -fSWArriba[j + 1], fSE[j], fSW[j],
+                                  -fSEArriba[j - 1], wy, wx, wd, dt);
+        continue;
+      }
+      // Some sample here has a neighbour that counts otherwise (the row's
+      // ends, zeros, the slice's first row). Toward a neighbour that counts
+      // alike the flux is still its forward one negated; toward any other
+      // it is taken anew, in lanes, by the fast conduction, NaN where that
+      // cannot vouch for it. A NaN flux makes the sample NaN, and such a
+      // sample is taken once more as the plain reading takes it: so are
+      // those whose fluxes are NaN of themselves, as it gives them.
+      int dudosas = 0;
+#pragma GCC ivdep
       for (std::size_t j = b; j < fin; ++j) {
         const float n = cuenta[j];
-        if (hayAnterior && n != 0.0f && cuenta[j - 1] == n && cuentaArriba[j] == n && cuentaArriba[j + 1] == n &&
-            cuentaArriba[j - 1] == n)
-          continue;
         const float c = positivo(m[j]);
-        // Toward a neighbour: its forward flux negated where it counts alike.
+        const bool conN = hayAnterior & (n != 0.0f);
+        bool fiable;
+        const float nN = flujoRapido<kExp>((positivo(arriba[j]) - c) / n, kappaF, fiable);
+        const float nW = flujoRapido<kExp>((positivo(m[j - 1]) - c) / n, kappaF, fiable);
+        const float nNE = flujoRapido<kExp>((positivo(arriba[j + 1]) - c) / n, kappaF, fiable);
+        const float nNW = flujoRapido<kExp>((positivo(arriba[j - 1]) - c) / n, kappaF, fiable);
+        const float fN = conN & (cuentaArriba[j] == n) ? -fSArriba[j] : nN;
+        const float fW = (n != 0.0f) & (cuenta[j - 1] == n) ? -fE[j - 1] : nW;
+        const float fNE = conN & (cuentaArriba[j + 1] == n) ? -fSWArriba[j + 1] : nNE;
+        const float fNW = conN & (cuentaArriba[j - 1] == n) ? -fSEArriba[j - 1] : nNW;
+        const float v = actualizada(m[j], fN, fS[j], fW, fE[j], fNE, fSE[j], fSW[j], fNW, wy, wx, wd, dt);
+        salida[j] = v;
+        dudosas += v != v;
+      }
+      if (dudosas == 0) continue;
+      for (std::size_t j = b; j < fin; ++j) {
+        if (!std::isnan(salida[j])) continue;
+        const float n = cuenta[j];
+        const float c = positivo(m[j]);
         const auto hacia = [&](bool igual, float suyo, float vecino) {
           return igual && n != 0.0f ? -suyo : flujo((positivo(vecino) - c) / n);
         };

@@ -21,8 +21,12 @@ template <bool kFma>
   e = paso(e, 0x1.ffffff6e7f3d5p-2);
   e = paso(e, -0x1.ffffffff9c4a7p-1);
   e = paso(e, 0x1.ffffffffffe9ep-1);
-  const double margen = e * 0x1p-40;
-  const float bajo = static_cast<float>(e - margen), alto = static_cast<float>(e + margen);
-  fiable = x <= 0.0625 && bajo == alto;
-  return bajo;
+  // e rounds to f, and so does every value within 2^-40 of it, unless e
+  // lies within 2^-40 of a midpoint between f and a neighbour: 2^-25 from f
+  // for f in [1/2, 1), and no nearer for f = 1. e - f is exact, the two
+  // being that close.
+  const float f = static_cast<float>(e);
+  const double resto = e - static_cast<double>(f);
+  fiable = (x <= 0.0625) & (std::fabs(resto) < 0x1p-25 - 0x1p-40);
+  return f;
 }
