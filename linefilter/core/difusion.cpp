@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <iostream>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 
 #include "exponencial.h"
@@ -457,30 +458,58 @@ Juego juego() {
 std::vector<float> difusionAnisotropica(const uint16_t* imagen, const Dimensiones& dims,
                                         int iteraciones, int opcion, int kappa, double delta_t) {
   const std::size_t n = numMuestras(dims);
-  std::vector<float> img(imagen, imagen + n);
-  if (!anunciaDifusion(iteraciones, opcion, kappa, delta_t) || n == 0 || iteraciones <= 0) return img;
+  if (!anunciaDifusion(iteraciones, opcion, kappa, delta_t) || n == 0 || iteraciones <= 0)
+    return std::vector<float>(imagen, imagen + n);
 
   const std::size_t n0 = static_cast<std::size_t>(dims.dim0);
   const std::size_t n1 = static_cast<std::size_t>(dims.dim1);
   const std::size_t ancho = n1 + 2;
   // Two framed images, allocated once: each iteration reads one and writes
-  // the other's interior; the frames of -1 are never written.
-  std::vector<float> p((n0 + 2) * ancho, -1.0f), q((n0 + 2) * ancho, -1.0f);
-  for (std::size_t i = 0; i < n0; ++i) std::copy_n(&img[i * n1], n1, &p[(i + 1) * ancho + 1]);
+  // the other's interior; the frames of -1 are never written. Only what is
+  // read before it is written is set: p whole, q's frame (its interior is
+  // first written by iteration 0). Each band sets its own rows, and so
+  // touches their pages first on its own core.
+  const std::size_t total = (n0 + 2) * ancho;
+  const auto p = std::make_unique_for_overwrite<float[]>(total), q = std::make_unique_for_overwrite<float[]>(total);
+  std::vector<float> img(n);
+  const auto preparaFilas = [&](std::size_t desde, std::size_t hasta) {
+    if (desde == 0) {
+      std::fill_n(&p[0], ancho, -1.0f);
+      std::fill_n(&q[0], ancho, -1.0f);
+    }
+    if (hasta == n0) {
+      std::fill_n(&p[(n0 + 1) * ancho], ancho, -1.0f);
+      std::fill_n(&q[(n0 + 1) * ancho], ancho, -1.0f);
+    }
+    for (std::size_t i = desde; i < hasta; ++i) {
+      float* fp = &p[(i + 1) * ancho];
+      float* fq = &q[(i + 1) * ancho];
+      fp[0] = fq[0] = fp[n1 + 1] = fq[n1 + 1] = -1.0f;
+      std::copy_n(imagen + i * n1, n1, fp + 1);
+    }
+  };
 
   const float kappaF = static_cast<float>(kappa);
   const float wy = pesoEje(1), wx = pesoEje(1);
   const float wd = static_cast<float>(1.0 / (std::sqrt(2.0) * std::sqrt(2.0)));
-  // Iteration k reads one image and writes the other, by k's parity.
-  enBandasPorPasos(n0, n1, iteraciones,
+  // Step 0 sets the images, step k = 1 ... iteraciones takes iteration k - 1,
+  // reading one image and writing the other by k's parity, and the last
+  // step copies the last image out.
+  const float* ultima = iteraciones % 2 == 0 ? p.get() : q.get();
+  enBandasPorPasos(n0, n1, iteraciones + 2,
                    [&, itera = juego().iteraFilas](std::size_t desde, std::size_t hasta, int k) {
-                     const bool par = k % 2 == 0;
-                     const PasoDifusion paso{par ? p.data() : q.data(), par ? q.data() : p.data(), ancho, n1,
-                                             kappaF, opcion, wy, wx, wd, delta_t};
-                     itera(paso, desde, hasta);
+                     if (k == 0) {
+                       preparaFilas(desde, hasta);
+                     } else if (k <= iteraciones) {
+                       const bool par = k % 2 == 1;
+                       const PasoDifusion paso{par ? p.get() : q.get(), par ? q.get() : p.get(), ancho, n1,
+                                               kappaF, opcion, wy, wx, wd, delta_t};
+                       itera(paso, desde, hasta);
+                     } else {
+                       for (std::size_t i = desde; i < hasta; ++i)
+                         std::copy_n(ultima + (i + 1) * ancho + 1, n1, &img[i * n1]);
+                     }
                    });
-  const std::vector<float>& ultima = iteraciones % 2 == 0 ? p : q;
-  for (std::size_t i = 0; i < n0; ++i) std::copy_n(&ultima[(i + 1) * ancho + 1], n1, &img[i * n1]);
   return img;
 }
 
