@@ -275,32 +275,38 @@ class BandaDifusion {
     float* fSE = *f.fSE;
     float* fSW = *f.fSW;
     const float kappaF = d_.kappaF;
-    int dudosas = 0;
+    // Block by block, so that the few fluxes taken again are looked for
+    // only where they are.
+    constexpr std::size_t kBloque = 64;
+    for (std::size_t b = 0; b < n1; b += kBloque) {
+      const std::size_t fin = std::min(n1, b + kBloque);
+      int dudosas = 0;
 #pragma GCC ivdep
-    for (std::size_t j = 0; j < n1; ++j) {
-      const int n = (arriba[j - 1] > 0.0f) + (arriba[j] > 0.0f) + (arriba[j + 1] > 0.0f) + (m[j - 1] > 0.0f) +
-                    (m[j] > 0.0f) + (m[j + 1] > 0.0f) + (abajo[j - 1] > 0.0f) + (abajo[j] > 0.0f) +
-                    (abajo[j + 1] > 0.0f);
-      const float nf = static_cast<float>(n);
-      const float c = positivo(m[j]);
-      cuenta[j] = nf;
-      // Written out per direction: a loop over the four would be vectorised
-      // across them instead of across the samples.
-      bool s, e, se, sw;
-      fS[j] = flujoRapido<kExp>((positivo(abajo[j]) - c) / nf, kappaF, s);
-      fE[j] = flujoRapido<kExp>((positivo(m[j + 1]) - c) / nf, kappaF, e);
-      fSE[j] = flujoRapido<kExp>((positivo(abajo[j + 1]) - c) / nf, kappaF, se);
-      fSW[j] = flujoRapido<kExp>((positivo(abajo[j - 1]) - c) / nf, kappaF, sw);
-      dudosas += !s + !e + !se + !sw;
-    }
-    if (dudosas == 0) return;
-    for (std::size_t j = 0; j < n1; ++j) {
-      const float c = positivo(m[j]);
-      const float nf = cuenta[j];
-      if (std::isnan(fS[j])) fS[j] = flujo((positivo(abajo[j]) - c) / nf);
-      if (std::isnan(fE[j])) fE[j] = flujo((positivo(m[j + 1]) - c) / nf);
-      if (std::isnan(fSE[j])) fSE[j] = flujo((positivo(abajo[j + 1]) - c) / nf);
-      if (std::isnan(fSW[j])) fSW[j] = flujo((positivo(abajo[j - 1]) - c) / nf);
+      for (std::size_t j = b; j < fin; ++j) {
+        const int n = (arriba[j - 1] > 0.0f) + (arriba[j] > 0.0f) + (arriba[j + 1] > 0.0f) + (m[j - 1] > 0.0f) +
+                      (m[j] > 0.0f) + (m[j + 1] > 0.0f) + (abajo[j - 1] > 0.0f) + (abajo[j] > 0.0f) +
+                      (abajo[j + 1] > 0.0f);
+        const float nf = static_cast<float>(n);
+        const float c = positivo(m[j]);
+        cuenta[j] = nf;
+        // Written out per direction: a loop over the four would be vectorised
+        // across them instead of across the samples.
+        bool s, e, se, sw;
+        fS[j] = flujoRapido<kExp>((positivo(abajo[j]) - c) / nf, kappaF, s);
+        fE[j] = flujoRapido<kExp>((positivo(m[j + 1]) - c) / nf, kappaF, e);
+        fSE[j] = flujoRapido<kExp>((positivo(abajo[j + 1]) - c) / nf, kappaF, se);
+        fSW[j] = flujoRapido<kExp>((positivo(abajo[j - 1]) - c) / nf, kappaF, sw);
+        dudosas += !s + !e + !se + !sw;
+      }
+      if (dudosas == 0) continue;
+      for (std::size_t j = b; j < fin; ++j) {
+        const float c = positivo(m[j]);
+        const float nf = cuenta[j];
+        if (std::isnan(fS[j])) fS[j] = flujo((positivo(abajo[j]) - c) / nf);
+        if (std::isnan(fE[j])) fE[j] = flujo((positivo(m[j + 1]) - c) / nf);
+        if (std::isnan(fSE[j])) fSE[j] = flujo((positivo(abajo[j + 1]) - c) / nf);
+        if (std::isnan(fSW[j])) fSW[j] = flujo((positivo(abajo[j - 1]) - c) / nf);
+      }
     }
   }
 
