@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <system_error>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -38,7 +39,7 @@ std::shared_ptr<void> reservaBloque(std::size_t bytes) {
 AnticipoPaginas::AnticipoPaginas([[maybe_unused]] void* inicio, [[maybe_unused]] std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
   if (bytes < kMinimoAnticipo) return;
-  hilo_ = std::thread([this, p = static_cast<char*>(inicio), bytes] {
+  const auto anticipa = [this, p = static_cast<char*>(inicio), bytes] {
     // madvise takes whole pages: a block this large starts on one, and its
     // last page is its own as far as its end (see reservaBloque).
     for (std::size_t hecho = 0; hecho < bytes && !parar_.load(std::memory_order_relaxed);) {
@@ -47,7 +48,12 @@ AnticipoPaginas::AnticipoPaginas([[maybe_unused]] void* inicio, [[maybe_unused]]
       if (madvise(p + hecho, paso, MADV_POPULATE_WRITE) != 0) return;
       hecho += paso;
     }
-  });
+  };
+  // Nor is there help without a thread to spare.
+  try {
+    hilo_ = std::thread(anticipa);
+  } catch (const std::system_error&) {
+  }
 #endif
 }
 
