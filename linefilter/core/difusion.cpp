@@ -368,7 +368,7 @@ class BandaDifusion {
         const float n = cuenta[j];
         const float c = positivo(m[j]);
         const bool conN = hayAnterior & (n != 0.0f);
-        bool fiable;
+        bool fiable;  // unread: a flux it would deny is NaN
         const float nN = flujoRapido<kExp>((positivo(arriba[j]) - c) / n, kappaF, fiable);
         const float nW = flujoRapido<kExp>((positivo(m[j - 1]) - c) / n, kappaF, fiable);
         const float nNE = flujoRapido<kExp>((positivo(arriba[j + 1]) - c) / n, kappaF, fiable);

@@ -8,8 +8,8 @@
 // 2^-44 of it (the interpolation bound, as no derivative of exp(-q) exceeds
 // 1 there), its coefficients' and Horner's rounding add less than 2^-49 and
 // the library's own result is within 2^-52 of the true value; so both lie
-// within 2^-40 of `e`, and where the two ends of that interval round to the
-// same float, so do they. `fiable` is false otherwise (near a rounding
+// within 2^-40 of `e`, and where no rounding boundary lies that near e, they
+// round to the same float as e. `fiable` is false otherwise (near a
 // boundary, q outside the range, NaN). bench/exponencial_exhaustiva checks
 // every float q of the range against the library.
 template <bool kFma>
@@ -21,10 +21,9 @@ template <bool kFma>
   e = paso(e, 0x1.ffffff6e7f3d5p-2);
   e = paso(e, -0x1.ffffffff9c4a7p-1);
   e = paso(e, 0x1.ffffffffffe9ep-1);
-  // e rounds to f, and so does every value within 2^-40 of it, unless e
-  // lies within 2^-40 of a midpoint between f and a neighbour: 2^-25 from f
-  // for f in [1/2, 1), and no nearer for f = 1. e - f is exact, the two
-  // being that close.
+  // The boundaries around f are the midpoints to its neighbours: 2^-25 from
+  // f for f in [1/2, 1) (e lies in [0.93, 1] here), and no nearer for f = 1.
+  // e - f is exact, the two being that close.
   const float f = static_cast<float>(e);
   const double resto = e - static_cast<double>(f);
   fiable = (x <= 0.0625) & (std::fabs(resto) < 0x1p-25 - 0x1p-40);

@@ -207,9 +207,9 @@ struct Busqueda {
       const double ux = ContornoRegion::direccion(d)[0], uy = ContornoRegion::direccion(d)[1];
       const double ud = ux * p.cos + uy * p.sin;
       // A line almost parallel to the rays bounds them at infinity, but for
-      // the box's own sides (see fines).
+      // the box's own sides (see fines); one exactly parallel bounds none.
       const bool lado = d == 0 || d == ContornoRegion::kDirecciones / 2;
-      if (!lado && !(ud > kMinimaInclinacion || ud < -kMinimaInclinacion))
+      if (ud == 0 || (!lado && !(ud > kMinimaInclinacion || ud < -kMinimaInclinacion)))
         salidas[d] = {ux, uy, std::numeric_limits<double>::infinity(), 1};
       else
         salidas[d] = {ux, uy, ud > 0 ? c.maximo[d] + kMargen : c.minimo[d] - kMargen, 1 / ud};
