@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "cociente.h"
 #include "exponencial.h"
 #include "paralelo.h"
 
@@ -130,21 +131,24 @@ inline float conduccion(float gradiente, float kappaF, int opcion) {
                      : static_cast<float>(1.0 / static_cast<double>(q + 1.0f));
 }
 
-// The conduction of one difference by the fast reading: for opcion 1
-// (kExp) expNegativaRapida's float, or NaN with fiable false where it cannot
-// vouch for it; for opcion 2 the plain formula, always fiable. The choice is
+// The conduction of one difference g by the fast reading: for opcion 1
+// (kExp) expNegativaRapida's float, for opcion 2 the plain formula, or NaN
+// with fiable false where the reading cannot vouch for it. The choice is
 // made before any use of the value, which keeps the callers' loops
-// vectorisable.
+// vectorisable. g / kappa is taken without the divider: where that may
+// miss the division's float, among the subnormals, its square is 0 either
+// way.
 template <bool kFma, bool kExp>
-[[gnu::always_inline]] inline float conduccionRapida(float g, float kappaF, bool& fiable) {
-  const float t = g / kappaF;
+[[gnu::always_inline]] inline float conduccionRapida(float g, Divisor kappa, bool& fiable) {
+  const float t = cocienteRapido<kFma>(g, kappa);
   const float q = t * t;
-  fiable = true;
   if constexpr (kExp) {
     const float e = expNegativaRapida<kFma>(q, fiable);
     return fiable ? e : std::numeric_limits<float>::quiet_NaN();
   } else {
-    return static_cast<float>(1.0 / static_cast<double>(q + 1.0f));
+    fiable = t == t;
+    const float r = static_cast<float>(1.0 / static_cast<double>(q + 1.0f));
+    return fiable ? r : std::numeric_limits<float>::quiet_NaN();
   }
 }
 
@@ -155,11 +159,12 @@ template <bool kFma, bool kExp>
 template <bool kFma, bool kExp>
 [[gnu::always_inline]] inline void conduccionesCon(const float* g, float* c, std::size_t n, float kappaF,
                                                     int opcion) {
+  const Divisor kappa = divisor(kappaF);
   int dudosas = 0;
 #pragma GCC ivdep
   for (std::size_t j = 0; j < n; ++j) {
     bool fiable;
-    c[j] = conduccionRapida<kFma, kExp>(g[j], kappaF, fiable);
+    c[j] = conduccionRapida<kFma, kExp>(g[j], kappa, fiable);
     dudosas += !fiable;
   }
   if (dudosas == 0) return;
@@ -185,10 +190,24 @@ struct PasoDifusion {
   float* q;
   std::size_t ancho, n1;
   float kappaF;
+  Divisor kappa;
   int opcion;
   float wy, wx, wd;
   double delta_t;
+  // Whether the differences' quotients by the windows' counts may be taken
+  // without the divider: p holds no positive value below 2^-98 (its
+  // nonzero differences are then at least 2^-121, their quotients normal).
+  bool cocientesRapidos;
+  // Set when q is given such a value.
+  std::atomic<bool>* pequenas;
 };
+
+// Whether v holds a positive value below 2^-98.
+[[gnu::always_inline]] inline bool hayPequenas(const float* v, std::size_t n) {
+  int hay = 0;
+  for (std::size_t j = 0; j < n; ++j) hay |= (v[j] > 0.0f) & (v[j] < 0x1p-98f);
+  return hay != 0;
+}
 
 // A row of values with one spare element either side, so that j - 1 and
 // j + 1 may be read at the ends.
@@ -219,18 +238,21 @@ class FilaAmplia {
 // than a neighbour's (at the border, beside zeros), looked for block by
 // block, are its backward fluxes taken anew. A negated flux may be -0 where
 // the direct one is +0; the sum it enters, and so the sample, are the same.
-template <bool kFma>
+template <bool kFma, bool kCociente>
 class BandaDifusion {
  public:
   BandaDifusion(const PasoDifusion& paso) : d_(paso), anterior_(paso.n1), actual_(paso.n1) {}
 
   [[gnu::always_inline]] void itera(std::size_t desde, std::size_t hasta) {
     if (desde > 0) adelante(desde - 1, anterior_);
+    bool pequenas = false;
     for (std::size_t i = desde; i < hasta; ++i) {
       adelante(i, actual_);
       suma(i, i > 0);
+      pequenas |= hayPequenas(d_.q + (i + 1) * d_.ancho + 1, d_.n1);
       std::swap(anterior_, actual_);
     }
+    if (pequenas) d_.pequenas->store(true, std::memory_order_relaxed);
   }
 
  private:
@@ -246,11 +268,13 @@ class BandaDifusion {
   // A flux as the plain reading takes it: the library's conduction times the difference.
   float flujo(float g) const { return conduccion(g, d_.kappaF, d_.opcion) * g; }
 
-  // The flux of one difference by the fast conduction, or NaN (and not
-  // fiable) where it cannot vouch for it: a NaN conduction makes a NaN flux.
+  // The flux of a difference of positive samples over the window's count
+  // (taken without the divider with kCociente) by the fast conduction, or
+  // NaN (and not fiable) where that cannot vouch for it.
   template <bool kExp>
-  [[gnu::always_inline]] static float flujoRapido(float g, float kappaF, bool& fiable) {
-    return conduccionRapida<kFma, kExp>(g, kappaF, fiable) * g;
+  [[gnu::always_inline]] static float flujoRapido(float diferencia, Divisor cuenta, Divisor kappa, bool& fiable) {
+    const float g = cocienteRapido<kFma && kCociente>(diferencia, cuenta);
+    return conduccionRapida<kFma, kExp>(g, kappa, fiable) * g;
   }
 
   [[gnu::always_inline]] void adelante(std::size_t i, Adelante& f) const {
@@ -274,7 +298,7 @@ class BandaDifusion {
     float* fE = *f.fE;
     float* fSE = *f.fSE;
     float* fSW = *f.fSW;
-    const float kappaF = d_.kappaF;
+    const Divisor kappa = d_.kappa;
     // Block by block, so that the few fluxes taken again are looked for
     // only where they are.
     constexpr std::size_t kBloque = 64;
@@ -287,15 +311,18 @@ class BandaDifusion {
                       (m[j] > 0.0f) + (m[j + 1] > 0.0f) + (abajo[j - 1] > 0.0f) + (abajo[j] > 0.0f) +
                       (abajo[j + 1] > 0.0f);
         const float nf = static_cast<float>(n);
+        const Divisor cuentaN{nf, 1.0f / nf};
         const float c = positivo(m[j]);
         cuenta[j] = nf;
         // Written out per direction: a loop over the four would be vectorised
-        // across them instead of across the samples.
+        // across them instead of across the samples. A NaN difference (of a
+        // quotient left to the division, or of a window without a positive
+        // sample) makes a NaN flux, not fiable.
         bool s, e, se, sw;
-        fS[j] = flujoRapido<kExp>((positivo(abajo[j]) - c) / nf, kappaF, s);
-        fE[j] = flujoRapido<kExp>((positivo(m[j + 1]) - c) / nf, kappaF, e);
-        fSE[j] = flujoRapido<kExp>((positivo(abajo[j + 1]) - c) / nf, kappaF, se);
-        fSW[j] = flujoRapido<kExp>((positivo(abajo[j - 1]) - c) / nf, kappaF, sw);
+        fS[j] = flujoRapido<kExp>(positivo(abajo[j]) - c, cuentaN, kappa, s);
+        fE[j] = flujoRapido<kExp>(positivo(m[j + 1]) - c, cuentaN, kappa, e);
+        fSE[j] = flujoRapido<kExp>(positivo(abajo[j + 1]) - c, cuentaN, kappa, se);
+        fSW[j] = flujoRapido<kExp>(positivo(abajo[j - 1]) - c, cuentaN, kappa, sw);
         dudosas += !s + !e + !se + !sw;
       }
       if (dudosas == 0) continue;
@@ -337,7 +364,8 @@ class BandaDifusion {
     const float* cuentaArriba = *anterior_.cuenta;
     const float *fS = *actual_.fS, *fE = *actual_.fE, *fSE = *actual_.fSE, *fSW = *actual_.fSW;
     const float *fSArriba = *anterior_.fS, *fSEArriba = *anterior_.fSE, *fSWArriba = *anterior_.fSW;
-    const float wy = d_.wy, wx = d_.wx, wd = d_.wd, kappaF = d_.kappaF;
+    const float wy = d_.wy, wx = d_.wx, wd = d_.wd;
+    const Divisor kappa = d_.kappa;
     const double dt = d_.delta_t;
     constexpr std::size_t kBloque = 64;
     for (std::size_t b = 0; b < n1; b += kBloque) {
@@ -368,11 +396,14 @@ class BandaDifusion {
         const float n = cuenta[j];
         const float c = positivo(m[j]);
         const bool conN = hayAnterior & (n != 0.0f);
+        const Divisor cuentaN{n, 1.0f / n};
         bool fiable;  // unread: a flux it would deny is NaN
-        const float nN = flujoRapido<kExp>((positivo(arriba[j]) - c) / n, kappaF, fiable);
-        const float nW = flujoRapido<kExp>((positivo(m[j - 1]) - c) / n, kappaF, fiable);
-        const float nNE = flujoRapido<kExp>((positivo(arriba[j + 1]) - c) / n, kappaF, fiable);
-        const float nNW = flujoRapido<kExp>((positivo(arriba[j - 1]) - c) / n, kappaF, fiable);
+        const float nN = flujoRapido<kExp>(positivo(arriba[j]) - c, cuentaN, kappa, fiable);
+        const float nW = flujoRapido<kExp>(positivo(m[j - 1]) - c, cuentaN, kappa, fiable);
+        const float nNE =
+            flujoRapido<kExp>(positivo(arriba[j + 1]) - c, cuentaN, kappa, fiable);
+        const float nNW =
+            flujoRapido<kExp>(positivo(arriba[j - 1]) - c, cuentaN, kappa, fiable);
         const float fN = conN & (cuentaArriba[j] == n) ? -fSArriba[j] : nN;
         const float fW = (n != 0.0f) & (cuenta[j - 1] == n) ? -fE[j - 1] : nW;
         const float fNE = conN & (cuentaArriba[j + 1] == n) ? -fSWArriba[j + 1] : nNE;
@@ -413,7 +444,10 @@ class BandaDifusion {
 #define OSMAVU_AVX2 gnu::target("avx2,fma")
 
 [[OSMAVU_AVX512]] void iteraFilasAvx512(const PasoDifusion& paso, std::size_t desde, std::size_t hasta) {
-  BandaDifusion<true>(paso).itera(desde, hasta);
+  if (paso.cocientesRapidos)
+    BandaDifusion<true, true>(paso).itera(desde, hasta);
+  else
+    BandaDifusion<true, false>(paso).itera(desde, hasta);
 }
 
 [[OSMAVU_AVX512]] void conduccionesAvx512(const float* g, float* c, std::size_t n, float kappaF, int opcion) {
@@ -421,7 +455,10 @@ class BandaDifusion {
 }
 
 [[OSMAVU_AVX2]] void iteraFilasAvx2(const PasoDifusion& paso, std::size_t desde, std::size_t hasta) {
-  BandaDifusion<true>(paso).itera(desde, hasta);
+  if (paso.cocientesRapidos)
+    BandaDifusion<true, true>(paso).itera(desde, hasta);
+  else
+    BandaDifusion<true, false>(paso).itera(desde, hasta);
 }
 
 [[OSMAVU_AVX2]] void conduccionesAvx2(const float* g, float* c, std::size_t n, float kappaF, int opcion) {
@@ -432,7 +469,7 @@ class BandaDifusion {
 #undef OSMAVU_AVX2
 
 void iteraFilasBase(const PasoDifusion& paso, std::size_t desde, std::size_t hasta) {
-  BandaDifusion<false>(paso).itera(desde, hasta);
+  BandaDifusion<false, false>(paso).itera(desde, hasta);
 }
 
 void conduccionesBase(const float* g, float* c, std::size_t n, float kappaF, int opcion) {
@@ -446,6 +483,7 @@ struct Juego {
 };
 
 std::atomic<JuegoDifusion> juegoPedido{JuegoDifusion::automatico};
+std::atomic<bool> siempreConDivisor{false};
 
 // The widest reading the processor has, no wider than asked for.
 Juego juego() {
@@ -496,20 +534,37 @@ std::vector<float> difusionAnisotropica(const uint16_t* imagen, const Dimensione
   };
 
   const float kappaF = static_cast<float>(kappa);
+  const Divisor divisorKappa = divisor(kappaF);
   const float wy = pesoEje(1), wx = pesoEje(1);
   const float wd = static_cast<float>(1.0 / (std::sqrt(2.0) * std::sqrt(2.0)));
   // Step 0 sets the images, step k = 1 ... iteraciones takes iteration k - 1,
   // reading one image and writing the other by k's parity, and the last
-  // step copies the last image out.
+  // step copies the last image out. pequenas[k] tells whether the image
+  // iteration k reads was given a positive value below 2^-98 (the slice's
+  // own samples are whole numbers).
   const float* ultima = iteraciones % 2 == 0 ? p.get() : q.get();
+  std::vector<std::atomic<bool>> pequenas(static_cast<std::size_t>(iteraciones) + 1);
+  const bool conDivisor = siempreConDivisor.load(std::memory_order_relaxed);
   enBandasPorPasos(n0, n1, iteraciones + 2,
                    [&, itera = juego().iteraFilas](std::size_t desde, std::size_t hasta, int k) {
                      if (k == 0) {
                        preparaFilas(desde, hasta);
                      } else if (k <= iteraciones) {
                        const bool par = k % 2 == 1;
-                       const PasoDifusion paso{par ? p.get() : q.get(), par ? q.get() : p.get(), ancho, n1,
-                                               kappaF, opcion, wy, wx, wd, delta_t};
+                       const auto it = static_cast<std::size_t>(k - 1);
+                       const PasoDifusion paso{par ? p.get() : q.get(),
+                                               par ? q.get() : p.get(),
+                                               ancho,
+                                               n1,
+                                               kappaF,
+                                               divisorKappa,
+                                               opcion,
+                                               wy,
+                                               wx,
+                                               wd,
+                                               delta_t,
+                                               !conDivisor && !pequenas[it].load(std::memory_order_relaxed),
+                                               &pequenas[it + 1]};
                        itera(paso, desde, hasta);
                      } else {
                        for (std::size_t i = desde; i < hasta; ++i)
@@ -556,6 +611,8 @@ std::vector<float> difusionAnisotropicaReferencia(const uint16_t* imagen, const 
   }
   return img;
 }
+
+void cocientesConDivisor(bool siempre) { siempreConDivisor.store(siempre, std::memory_order_relaxed); }
 
 bool juegoDifusion(JuegoDifusion pedido) {
   juegoPedido.store(pedido, std::memory_order_relaxed);

@@ -31,6 +31,13 @@ std::vector<float> conducciones(const std::vector<float>& gradientes, int kappa,
 enum class JuegoDifusion { automatico, avx2, basico };
 bool juegoDifusion(JuegoDifusion juego);
 
+// The vector readings divide a window's differences by its count without
+// the divider unless the image holds a positive value below 2^-98, which
+// whole-numbered slices seldom come to; `siempre` makes them divide as the
+// plain reading does throughout, so tests can hold that reading to the
+// oracle too.
+void cocientesConDivisor(bool siempre);
+
 // Correlation with a k x k kernel over the positive window elements only,
 // divided by how many there are; outside the image counts as not positive.
 // A window without positive elements gives NaN. The kernel must have k rows

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "captura.h"
@@ -20,20 +21,32 @@ bool mismoValor(float a, float b) {
 }
 
 // Each test runs on every compiled reading of the fast diffusion that the
-// processor has: the widest vectors, AVX2 and the plain one.
-class DifusionRapida : public ::testing::TestWithParam<JuegoDifusion> {
+// processor has: the widest vectors, AVX2 and the plain one; the vector
+// ones both dividing by the windows' counts without the divider, as they
+// do on whole-numbered slices, and with it, as they do once a sample is
+// tiny.
+class DifusionRapida : public ::testing::TestWithParam<std::tuple<JuegoDifusion, bool>> {
  protected:
-  void SetUp() override { juegoDifusion(GetParam()); }
-  void TearDown() override { juegoDifusion(JuegoDifusion::automatico); }
+  void SetUp() override {
+    juegoDifusion(std::get<0>(GetParam()));
+    cocientesConDivisor(std::get<1>(GetParam()));
+  }
+  void TearDown() override {
+    juegoDifusion(JuegoDifusion::automatico);
+    cocientesConDivisor(false);
+  }
 };
 
 INSTANTIATE_TEST_SUITE_P(Juegos, DifusionRapida,
-                         ::testing::Values(JuegoDifusion::automatico, JuegoDifusion::avx2, JuegoDifusion::basico),
+                         ::testing::Combine(::testing::Values(JuegoDifusion::automatico, JuegoDifusion::avx2,
+                                                              JuegoDifusion::basico),
+                                            ::testing::Bool()),
                          [](const auto& info) {
-                           switch (info.param) {
-                             case JuegoDifusion::basico: return std::string("Plain");
-                             case JuegoDifusion::avx2: return std::string("Avx2");
-                             default: return std::string("Native");
+                           const std::string divisor = std::get<1>(info.param) ? "WithDivider" : "";
+                           switch (std::get<0>(info.param)) {
+                             case JuegoDifusion::basico: return "Plain" + divisor;
+                             case JuegoDifusion::avx2: return "Avx2" + divisor;
+                             default: return "Native" + divisor;
                            }
                          });
 
