@@ -167,18 +167,31 @@ struct Salida {
   double ux, uy, cota, inverso;
 };
 
+// Where the start pixels of a region lie along the outline's directions:
+// row d holds u_d . p of each pixel, the same for every angle.
+void proyecta(const std::vector<std::pair<int, int>>& pixeles, std::vector<double>& proyecciones) {
+  const std::size_t n = pixeles.size();
+  proyecciones.resize(ContornoRegion::kDirecciones * n);
+  for (std::size_t d = 0; d < ContornoRegion::kDirecciones; ++d) {
+    const double ux = ContornoRegion::direccion(d)[0], uy = ContornoRegion::direccion(d)[1];
+    double* fila = &proyecciones[d * n];
+    for (std::size_t i = 0; i < n; ++i) fila[i] = ux * pixeles[i].first + uy * pixeles[i].second;
+  }
+}
+
 // The loop of Busqueda::fines, line by line over all the pixels so that it
 // runs in the widest vector lanes the machine has; limite is scratch.
 // Returns the greatest fin (0 for no pixel).
-[[gnu::target_clones("avx512f", "avx2", "default")]] int finesDe(const std::pair<int, int>* pixeles,
-                                                                 std::size_t n, const Salida* salidas,
-                                                                 double* limite, int* fin) {
+[[gnu::target_clones("avx512f", "avx2", "default")]] int finesDe(const double* proyecciones, std::size_t n,
+                                                                 const Salida* salidas, double* limite, int* fin) {
   for (std::size_t i = 0; i < n; ++i) limite[i] = std::numeric_limits<double>::infinity();
   for (std::size_t d = 0; d < ContornoRegion::kDirecciones; ++d) {
-    const double ux = salidas[d].ux, uy = salidas[d].uy, cota = salidas[d].cota, inverso = salidas[d].inverso;
+    const double cota = salidas[d].cota, inverso = salidas[d].inverso;
+    // A line that bounds nothing leaves every limit as it is.
+    if (cota == std::numeric_limits<double>::infinity()) continue;
+    const double* u = proyecciones + d * n;
     for (std::size_t i = 0; i < n; ++i) {
-      const double x0 = pixeles[i].first, y0 = pixeles[i].second;
-      const double k = (cota - (ux * x0 + uy * y0)) * inverso;
+      const double k = (cota - u[i]) * inverso;
       limite[i] = k < limite[i] ? k : limite[i];
     }
   }
@@ -230,11 +243,12 @@ struct Busqueda {
   // margin past each side, so in the box's frame of two pixels (MapaRegion).
   // One pass for all of an angle's start pixels, with no division for any.
   // Returns the greatest.
-  int fines(const std::vector<std::pair<int, int>>& pixeles, std::vector<int>& fin,
+  // proyecciones are the pixels' (see proyecta).
+  int fines(const std::vector<double>& proyecciones, std::size_t n, std::vector<int>& fin,
             std::vector<double>& limites) const {
-    fin.resize(pixeles.size());
-    limites.resize(pixeles.size());
-    return finesDe(pixeles.data(), pixeles.size(), salidas.data(), limites.data(), fin.data());
+    fin.resize(n);
+    limites.resize(n);
+    return finesDe(proyecciones.data(), n, salidas.data(), limites.data(), fin.data());
   }
 
   // Whether the band bound holds for a ray: its samples up to fin are all
@@ -809,7 +823,7 @@ MapaSegmentos hallaSegmentos(uint16_t* imagen, Dimensiones* dims, int speed, int
       std::vector<std::vector<std::pair<std::size_t, Segmento>>> porAngulo;
       std::vector<std::size_t> siguiente;
       std::vector<int> fines;
-      std::vector<double> limites;
+      std::vector<double> proyecciones, limites;
       std::vector<int32_t> desplazamientos;
       std::vector<std::pair<int, int>> tramos;
     };
@@ -822,6 +836,7 @@ MapaSegmentos hallaSegmentos(uint16_t* imagen, Dimensiones* dims, int speed, int
         const CajaRegion& caja = contorno.caja;
         const std::vector<std::pair<int, int>>& pixeles = regiones.pixeles[n];
         t.mapa.rellena(imagen, columnas, caja, etiqueta);
+        proyecta(pixeles, t.proyecciones);
         const int carriles = carrilesDeLaMaquina();
         const bool conBanda = CotaBanda::disponible(carriles);
         if (conBanda) t.lineas.rellena(imagen, columnas, caja.x0, caja.y0, caja.x1, caja.y1, etiqueta, pixeles);
@@ -830,7 +845,7 @@ MapaSegmentos hallaSegmentos(uint16_t* imagen, Dimensiones* dims, int speed, int
           const double theta = (a * kDosPi) / nAng;
           const PasosAngulo& p = pasos[static_cast<std::size_t>(a)];
           Busqueda busqueda(contorno, t.mapa, p);
-          const int finMayor = busqueda.fines(pixeles, t.fines, t.limites);
+          const int finMayor = busqueda.fines(t.proyecciones, pixeles.size(), t.fines, t.limites);
           std::vector<std::pair<std::size_t, Segmento>>& hallados = t.porAngulo[static_cast<std::size_t>(a)];
           hallados.clear();
           // Where the outline already ends every ray too soon (the region is
