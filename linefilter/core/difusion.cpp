@@ -146,9 +146,9 @@ template <bool kFma, bool kExp>
     const float e = expNegativaRapida<kFma>(q, fiable);
     return fiable ? e : std::numeric_limits<float>::quiet_NaN();
   } else {
+    // Only a NaN quotient makes it doubtful, and its conduction is NaN.
     fiable = t == t;
-    const float r = static_cast<float>(1.0 / static_cast<double>(q + 1.0f));
-    return fiable ? r : std::numeric_limits<float>::quiet_NaN();
+    return static_cast<float>(1.0 / static_cast<double>(q + 1.0f));
   }
 }
 
