@@ -3,25 +3,18 @@
 // 2000 among them, and the largest odd one taken), against the division:
 // where the fast quotient vouches for its float, it must be the division's.
 // Also prints how many it leaves to the division (subnormal quotients,
-// infinities, NaN). Not a timing; run it after touching the
-// quotient:
+// infinities, NaN). Not a timing; run it after touching the quotient:
 //   build-bench/bench/cociente_exhaustivo
-#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
-#include <thread>
-#include <vector>
 
 #include "cociente.h"
+#include "revision.h"
 
 namespace {
-
-struct Cuenta {
-  uint64_t distintos = 0, dejados = 0;
-};
 
 // A quotient the fast reading vouches for (a normal one, not NaN) must be
 // the division's to the bit; the others are left to the division.
@@ -35,27 +28,11 @@ struct Cuenta {
     // are never -0, whose quotient is +0 here.
     const float division = a / b;
     const bool subnormal = division != 0.0f && std::fabs(division) < 0x1p-126f;
-    const bool dejado = subnormal || std::isnan(rapido) || std::bit_cast<uint32_t>(a) == 0x80000000u;
+    const bool dejado = subnormal | std::isnan(rapido) | (std::bit_cast<uint32_t>(a) == 0x80000000u);
     c.dejados += dejado;
-    c.distintos += !dejado && std::bit_cast<uint32_t>(rapido) != std::bit_cast<uint32_t>(division);
+    c.distintos += !dejado & (std::bit_cast<uint32_t>(rapido) != std::bit_cast<uint32_t>(division));
   }
   return c;
-}
-
-Cuenta revisaEnParalelo(float b) {
-  const unsigned hilos = std::max(1u, std::thread::hardware_concurrency());
-  const uint64_t total = uint64_t{1} << 32;
-  std::vector<Cuenta> cuentas(hilos);
-  std::vector<std::thread> t;
-  for (unsigned h = 0; h < hilos; ++h)
-    t.emplace_back([&, h] { cuentas[h] = revisa(b, total * h / hilos, total * (h + 1) / hilos); });
-  for (std::thread& x : t) x.join();
-  Cuenta suma;
-  for (const Cuenta& c : cuentas) {
-    suma.distintos += c.distintos;
-    suma.dejados += c.dejados;
-  }
-  return suma;
 }
 
 }  // namespace
@@ -63,7 +40,8 @@ Cuenta revisaEnParalelo(float b) {
 int main() {
   bool bien = true;
   for (float b : {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 2000.0f, 300.0f, 125.0f, 524287.0f}) {
-    const Cuenta c = revisaEnParalelo(b);
+    const Cuenta c =
+        revisaEnParalelo(uint64_t{1} << 32, [b](uint64_t desde, uint64_t tope) { return revisa(b, desde, tope); });
     std::printf("a / %g: %llu of 2^32 floats differ from the division, %llu left to it\n", b,
                 static_cast<unsigned long long>(c.distintos), static_cast<unsigned long long>(c.dejados));
     bien = bien && c.distintos == 0;

@@ -8,32 +8,27 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <thread>
-#include <vector>
 
 #include "exponencial.h"
+#include "revision.h"
 
 namespace {
 
-struct Cuenta {
-  uint64_t distintas = 0, dudosas = 0;
-};
-
 template <bool kFma>
-[[gnu::always_inline]] inline Cuenta revisa(uint32_t desde, uint32_t hasta) {
+[[gnu::always_inline]] inline Cuenta revisa(uint64_t desde, uint64_t hasta) {
   Cuenta c;
-  for (uint32_t b = desde; b < hasta; ++b) {
-    const float q = std::bit_cast<float>(b);
+  for (uint64_t b = desde; b < hasta; ++b) {
+    const float q = std::bit_cast<float>(static_cast<uint32_t>(b));
     bool fiable;
     const float r = expNegativaRapida<kFma>(q, fiable);
     if (!fiable) {
-      ++c.dudosas;
+      ++c.dejados;
       continue;
     }
     const float lib = static_cast<float>(std::exp(-static_cast<double>(q)));
     if (std::bit_cast<uint32_t>(r) != std::bit_cast<uint32_t>(lib)) {
-      if (c.distintas < 5) std::printf("q %a: %a, library %a\n", q, r, lib);
-      ++c.distintas;
+      if (c.distintos < 5) std::printf("q %a: %a, library %a\n", q, r, lib);
+      ++c.distintos;
     }
   }
   return c;
@@ -41,28 +36,8 @@ template <bool kFma>
 
 // Compiled as the diffusion's readings are: with FMA, and without it (where
 // no multiplication and addition may be fused).
-[[gnu::target("avx2,fma")]] Cuenta revisaConFma(uint32_t desde, uint32_t hasta) { return revisa<true>(desde, hasta); }
-Cuenta revisaSinFma(uint32_t desde, uint32_t hasta) { return revisa<false>(desde, hasta); }
-
-template <bool kFma>
-Cuenta revisaEnParalelo(uint32_t hasta) {
-  const unsigned hilos = std::max(1u, std::thread::hardware_concurrency());
-  std::vector<Cuenta> cuentas(hilos);
-  std::vector<std::thread> t;
-  for (unsigned h = 0; h < hilos; ++h)
-    t.emplace_back([&, h] {
-      const auto desde = static_cast<uint32_t>(uint64_t{hasta} * h / hilos),
-                 tope = static_cast<uint32_t>(uint64_t{hasta} * (h + 1) / hilos);
-      cuentas[h] = kFma ? revisaConFma(desde, tope) : revisaSinFma(desde, tope);
-    });
-  for (std::thread& x : t) x.join();
-  Cuenta total;
-  for (const Cuenta& c : cuentas) {
-    total.distintas += c.distintas;
-    total.dudosas += c.dudosas;
-  }
-  return total;
-}
+[[gnu::target("avx2,fma")]] Cuenta revisaConFma(uint64_t desde, uint64_t hasta) { return revisa<true>(desde, hasta); }
+Cuenta revisaSinFma(uint64_t desde, uint64_t hasta) { return revisa<false>(desde, hasta); }
 
 }  // namespace
 
@@ -71,11 +46,11 @@ int main() {
   const uint32_t hasta = std::bit_cast<uint32_t>(0.0625f) + 4096;
   bool bien = true;
   for (bool fma : {true, false}) {
-    const Cuenta c = fma ? revisaEnParalelo<true>(hasta) : revisaEnParalelo<false>(hasta);
+    const Cuenta c = fma ? revisaEnParalelo(hasta, revisaConFma) : revisaEnParalelo(hasta, revisaSinFma);
     std::printf("%s: %u floats, %llu differ from the library, %llu left to it (%.2g)\n",
-                fma ? "with FMA" : "without FMA", hasta, static_cast<unsigned long long>(c.distintas),
-                static_cast<unsigned long long>(c.dudosas), static_cast<double>(c.dudosas) / hasta);
-    bien = bien && c.distintas == 0;
+                fma ? "with FMA" : "without FMA", hasta, static_cast<unsigned long long>(c.distintos),
+                static_cast<unsigned long long>(c.dejados), static_cast<double>(c.dejados) / hasta);
+    bien = bien && c.distintos == 0;
   }
   return bien ? 0 : 1;
 }
