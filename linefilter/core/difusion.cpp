@@ -433,6 +433,15 @@ class BandaDifusion {
   Adelante anterior_, actual_;
 };
 
+// The rows of one iteration with FMA: the count quotients without the
+// divider unless the image read holds tiny samples.
+[[gnu::always_inline]] inline void iteraConFma(const PasoDifusion& paso, std::size_t desde, std::size_t hasta) {
+  if (paso.cocientesRapidos)
+    BandaDifusion<true, true>(paso).itera(desde, hasta);
+  else
+    BandaDifusion<true, false>(paso).itera(desde, hasta);
+}
+
 // The same passes compiled three times, for processors with AVX-512, with
 // AVX2 and with neither; each performs the same operations on every value.
 // GCC otherwise keeps to 256-bit vectors; clang has no such setting here.
@@ -444,10 +453,7 @@ class BandaDifusion {
 #define OSMAVU_AVX2 gnu::target("avx2,fma")
 
 [[OSMAVU_AVX512]] void iteraFilasAvx512(const PasoDifusion& paso, std::size_t desde, std::size_t hasta) {
-  if (paso.cocientesRapidos)
-    BandaDifusion<true, true>(paso).itera(desde, hasta);
-  else
-    BandaDifusion<true, false>(paso).itera(desde, hasta);
+  iteraConFma(paso, desde, hasta);
 }
 
 [[OSMAVU_AVX512]] void conduccionesAvx512(const float* g, float* c, std::size_t n, float kappaF, int opcion) {
@@ -455,10 +461,7 @@ class BandaDifusion {
 }
 
 [[OSMAVU_AVX2]] void iteraFilasAvx2(const PasoDifusion& paso, std::size_t desde, std::size_t hasta) {
-  if (paso.cocientesRapidos)
-    BandaDifusion<true, true>(paso).itera(desde, hasta);
-  else
-    BandaDifusion<true, false>(paso).itera(desde, hasta);
+  iteraConFma(paso, desde, hasta);
 }
 
 [[OSMAVU_AVX2]] void conduccionesAvx2(const float* g, float* c, std::size_t n, float kappaF, int opcion) {
