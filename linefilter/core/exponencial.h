@@ -3,29 +3,55 @@
 #include <cmath>
 
 // exp(-q) rounded to float without the library where that is provably the
-// same float. On 0 <= q <= 1/16 the degree-5 polynomial interpolating exp(-q)
-// at the six Chebyshev nodes of that range is within 2 (1/64)^6 / 6! <
-// 2^-44 of it (the interpolation bound, as no derivative of exp(-q) exceeds
-// 1 there), its coefficients' and Horner's rounding add less than 2^-49 and
-// the library's own result is within 2^-52 of the true value; so both lie
-// within 2^-40 of `e`, and where no rounding boundary lies that near e, they
-// round to the same float as e. `fiable` is false otherwise (near a
-// boundary, q outside the range, NaN). bench/exponencial_exhaustiva checks
+// same float. Both readings below work on 0 <= q <= 1/16, where exp(-q) lies
+// in [0.93, 1]: there the rounding boundaries around a float f are the
+// midpoints to its neighbours, 2^-25 from f (none nearer for f = 1), and the
+// library's exp, within 2^-52 of the true value, rounds to f wherever the
+// true value lies within 2^-25 - 2^-52 of f. Each reading computes an
+// estimate e with a bound on its error and vouches for f = float(e)
+// (`fiable`) only where e - f leaves room for that bound; q outside the
+// range and NaN are never vouched for. bench/exponencial_exhaustiva checks
 // every float q of the range against the library.
-template <bool kFma>
-[[gnu::always_inline]] inline float expNegativaRapida(float q, bool& fiable) {
+
+// Without FMA, in double precision: the degree-5 polynomial interpolating
+// exp(-q) at the six Chebyshev nodes of the range is within 2 (1/64)^6 / 6!
+// < 2^-44 of it (the interpolation bound, as no derivative of exp(-q)
+// exceeds 1 there), its coefficients' and Horner's rounding add less than
+// 2^-49, so e lies within 2^-43 of the true value; e - f is exact, the two
+// being that close.
+[[gnu::always_inline]] inline float expNegativaDoble(float q, bool& fiable) {
   const double x = q;
-  const auto paso = [x](double e, double c) { return kFma ? std::fma(e, x, c) : e * x + c; };
-  double e = paso(-0x1.08acad4f41af7p-7, 0x1.552fc5e408080p-5);
-  e = paso(e, -0x1.555507a0dd55fp-3);
-  e = paso(e, 0x1.ffffff6e7f3d5p-2);
-  e = paso(e, -0x1.ffffffff9c4a7p-1);
-  e = paso(e, 0x1.ffffffffffe9ep-1);
-  // The boundaries around f are the midpoints to its neighbours: 2^-25 from
-  // f for f in [1/2, 1) (e lies in [0.93, 1] here), and no nearer for f = 1.
-  // e - f is exact, the two being that close.
+  double e = -0x1.08acad4f41af7p-7 * x + 0x1.552fc5e408080p-5;
+  e = e * x - 0x1.555507a0dd55fp-3;
+  e = e * x + 0x1.ffffff6e7f3d5p-2;
+  e = e * x - 0x1.ffffffff9c4a7p-1;
+  e = e * x + 0x1.ffffffffffe9ep-1;
   const float f = static_cast<float>(e);
   const double resto = e - static_cast<double>(f);
   fiable = (x <= 0.0625) & (std::fabs(resto) < 0x1p-25 - 0x1p-40);
   return f;
+}
+
+// With FMA, in single precision, which takes half the instructions: exp(-q)
+// = 1 - q + q^2 P(q), P(q) = 1/2 - q/6 + q^2/24 - q^3/120 + ..., its
+// truncation after q^3 under 2^-25.5. s = 1 - q rounded and its rounding
+// error t = (1 - s) - q are exact (Fast2Sum), p is within 2^-24 of P(q), and
+// w = q (q p) + t is rounded once; so e = s + w is within 2^-24 (|w| +
+// 1.5 q^2) <= 2^-23 q^2 + 2^-49 of exp(-q), and e - f = (s - f) + w is
+// exact (s, f and w are close enough for no bit to be lost). The bound
+// grows with q^2, so small differences, the common ones, are nearly
+// always vouched for.
+template <bool kFma>
+[[gnu::always_inline]] inline float expNegativaRapida(float q, bool& fiable) {
+  if constexpr (kFma) {
+    const float p = std::fma(std::fma(std::fma(-0x1.111112p-7f, q, 0x1.555556p-5f), q, -0x1.555556p-3f), q, 0.5f);
+    const float s = 1.0f - q;
+    const float w = std::fma(q, q * p, (1.0f - s) - q);
+    const float f = s + w;
+    const float resto = (s - f) + w;
+    fiable = (q <= 0.0625f) & (std::fabs(resto) < std::fma(q * q, -0x1p-23f, 0x1p-25f - 0x1p-47f));
+    return f;
+  } else {
+    return expNegativaDoble(q, fiable);
+  }
 }
