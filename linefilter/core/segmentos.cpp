@@ -827,8 +827,19 @@ MapaSegmentos hallaSegmentos(uint16_t* imagen, Dimensiones* dims, int speed, int
       std::vector<int32_t> desplazamientos;
       std::vector<std::pair<int, int>> tramos;
     };
+    // The largest regions first, so that no core is left with a large one
+    // at the end while the other waits.
+    std::vector<int> orden(static_cast<std::size_t>(std::max(kept.numRegiones, 0)));
+    const auto tamano = [&](int k) -> std::size_t {
+      const int e = kept.etiquetas[k];
+      const int n = e >= 0 && e <= 65535 ? regiones.indice[e] : -1;
+      return n < 0 ? 0 : regiones.pixeles[n].size();
+    };
+    for (int k = 0; k < kept.numRegiones; ++k) orden[k] = k;
+    std::stable_sort(orden.begin(), orden.end(), [&](int a, int b) { return tamano(a) > tamano(b); });
     enParalelo(kept.numRegiones, [&] {
-      return [&, t = Trabajador()](int k) mutable {
+      return [&, t = Trabajador()](int i) mutable {
+        const int k = orden[i];
         const int etiqueta = kept.etiquetas[k];
         const int n = etiqueta >= 0 && etiqueta <= 65535 ? regiones.indice[etiqueta] : -1;
         if (n < 0 || regiones.pixeles[n].empty()) return;
