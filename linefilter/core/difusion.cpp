@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
 
 #include "cociente.h"
 #include "exponencial.h"
@@ -299,31 +300,51 @@ class BandaDifusion {
     float* fSE = *f.fSE;
     float* fSW = *f.fSW;
     const Divisor kappa = d_.kappa;
+    // The forward fluxes of sample j, its window's count cuentaN; in a full
+    // window every sample is positive already. Written out per direction: a
+    // loop over the four would be vectorised across them instead of across
+    // the samples. A NaN difference (of a quotient left to the division, or
+    // of a window without a positive sample) makes a NaN flux, not fiable.
+    // Returns how many are not.
+    const auto flujos = [&](std::size_t j, Divisor cuentaN, auto llena) __attribute__((always_inline)) {
+      const auto v = [](float x) { return decltype(llena)::value ? x : positivo(x); };
+      const float c = v(m[j]);
+      bool s, e, se, sw;
+      fS[j] = flujoRapido<kExp>(v(abajo[j]) - c, cuentaN, kappa, s);
+      fE[j] = flujoRapido<kExp>(v(m[j + 1]) - c, cuentaN, kappa, e);
+      fSE[j] = flujoRapido<kExp>(v(abajo[j + 1]) - c, cuentaN, kappa, se);
+      fSW[j] = flujoRapido<kExp>(v(abajo[j - 1]) - c, cuentaN, kappa, sw);
+      return !s + !e + !se + !sw;
+    };
     // Block by block, so that the few fluxes taken again are looked for
     // only where they are.
     constexpr std::size_t kBloque = 64;
     for (std::size_t b = 0; b < n1; b += kBloque) {
       const std::size_t fin = std::min(n1, b + kBloque);
       int dudosas = 0;
+      // Where every window of the block is full, as inside any slice without
+      // zeros, its count is 9 and the count quotients need no reciprocal.
+      int llenas = 1;
+      for (std::size_t j = b; j < fin; ++j)
+        llenas &= (arriba[j - 1] > 0.0f) & (arriba[j] > 0.0f) & (arriba[j + 1] > 0.0f) & (m[j - 1] > 0.0f) &
+                  (m[j] > 0.0f) & (m[j + 1] > 0.0f) & (abajo[j - 1] > 0.0f) & (abajo[j] > 0.0f) &
+                  (abajo[j + 1] > 0.0f);
+      if (llenas) {
+        const Divisor nueve{9.0f, 1.0f / 9.0f};
 #pragma GCC ivdep
-      for (std::size_t j = b; j < fin; ++j) {
-        const int n = (arriba[j - 1] > 0.0f) + (arriba[j] > 0.0f) + (arriba[j + 1] > 0.0f) + (m[j - 1] > 0.0f) +
-                      (m[j] > 0.0f) + (m[j + 1] > 0.0f) + (abajo[j - 1] > 0.0f) + (abajo[j] > 0.0f) +
-                      (abajo[j + 1] > 0.0f);
-        const float nf = static_cast<float>(n);
-        const Divisor cuentaN{nf, 1.0f / nf};
-        const float c = positivo(m[j]);
-        cuenta[j] = nf;
-        // Written out per direction: a loop over the four would be vectorised
-        // across them instead of across the samples. A NaN difference (of a
-        // quotient left to the division, or of a window without a positive
-        // sample) makes a NaN flux, not fiable.
-        bool s, e, se, sw;
-        fS[j] = flujoRapido<kExp>(positivo(abajo[j]) - c, cuentaN, kappa, s);
-        fE[j] = flujoRapido<kExp>(positivo(m[j + 1]) - c, cuentaN, kappa, e);
-        fSE[j] = flujoRapido<kExp>(positivo(abajo[j + 1]) - c, cuentaN, kappa, se);
-        fSW[j] = flujoRapido<kExp>(positivo(abajo[j - 1]) - c, cuentaN, kappa, sw);
-        dudosas += !s + !e + !se + !sw;
+        for (std::size_t j = b; j < fin; ++j) {
+          cuenta[j] = 9.0f;
+          dudosas += flujos(j, nueve, std::true_type{});
+        }
+      } else {
+#pragma GCC ivdep
+        for (std::size_t j = b; j < fin; ++j) {
+          const float n = static_cast<float>((arriba[j - 1] > 0.0f) + (arriba[j] > 0.0f) + (arriba[j + 1] > 0.0f) +
+                                             (m[j - 1] > 0.0f) + (m[j] > 0.0f) + (m[j + 1] > 0.0f) +
+                                             (abajo[j - 1] > 0.0f) + (abajo[j] > 0.0f) + (abajo[j + 1] > 0.0f));
+          cuenta[j] = n;
+          dudosas += flujos(j, Divisor{n, 1.0f / n}, std::false_type{});
+        }
       }
       if (dudosas == 0) continue;
       for (std::size_t j = b; j < fin; ++j) {
