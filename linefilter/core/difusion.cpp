@@ -222,6 +222,23 @@ class FilaAmplia {
   std::vector<float> v_;
 };
 
+// Runs bloque(desde, hasta) over a row of n1 samples in blocks: a vector's
+// worth at each end on its own, where the first two and the last two
+// samples' windows or neighbours' windows reach past the row and so count
+// otherwise, and 64 at a time between, where in a slice without zeros every
+// window is full. One call, so that the block's passes are compiled once.
+template <typename Bloque>
+[[gnu::always_inline]] inline void enBloques(std::size_t n1, Bloque bloque) {
+  constexpr std::size_t kBloque = 64, kExtremo = 16;
+  for (std::size_t b = 0; b < n1;) {
+    const std::size_t fin = b == 0 ? std::min(n1, kExtremo)
+                            : n1 - b <= kExtremo ? n1
+                                                 : std::min(b + kBloque, n1 - kExtremo);
+    bloque(b, fin);
+    b = fin;
+  }
+}
+
 // Rows [desde, hasta) of one iteration, row by row in two passes simple
 // enough for the compiler to vectorise.
 //
@@ -318,9 +335,7 @@ class BandaDifusion {
     };
     // Block by block, so that the few fluxes taken again are looked for
     // only where they are.
-    constexpr std::size_t kBloque = 64;
-    for (std::size_t b = 0; b < n1; b += kBloque) {
-      const std::size_t fin = std::min(n1, b + kBloque);
+    enBloques(n1, [&](std::size_t b, std::size_t fin) __attribute__((always_inline)) {
       int dudosas = 0;
       // Where every window of the block is full, as inside any slice without
       // zeros, its count is 9 and the count quotients need no reciprocal.
@@ -346,7 +361,7 @@ class BandaDifusion {
           dudosas += flujos(j, Divisor{n, 1.0f / n}, std::false_type{});
         }
       }
-      if (dudosas == 0) continue;
+      if (dudosas == 0) return;
       for (std::size_t j = b; j < fin; ++j) {
         const float c = positivo(m[j]);
         const float nf = cuenta[j];
@@ -355,7 +370,7 @@ class BandaDifusion {
         if (std::isnan(fSE[j])) fSE[j] = flujo((positivo(abajo[j + 1]) - c) / nf);
         if (std::isnan(fSW[j])) fSW[j] = flujo((positivo(abajo[j - 1]) - c) / nf);
       }
-    }
+    });
   }
 
   // A sample after the step: its eight fluxes weighed and added in the
@@ -388,9 +403,7 @@ class BandaDifusion {
     const float wy = d_.wy, wx = d_.wx, wd = d_.wd;
     const Divisor kappa = d_.kappa;
     const double dt = d_.delta_t;
-    constexpr std::size_t kBloque = 64;
-    for (std::size_t b = 0; b < n1; b += kBloque) {
-      const std::size_t fin = std::min(n1, b + kBloque);
+    enBloques(n1, [&](std::size_t b, std::size_t fin) __attribute__((always_inline)) {
       int distintas = !hayAnterior;
       for (std::size_t j = b; j < fin; ++j) {
         const float n = cuenta[j];
@@ -402,7 +415,7 @@ class BandaDifusion {
         for (std::size_t j = b; j < fin; ++j)
           salida[j] = actualizada(m[j], -fSArriba[j], fS[j], -fE[j - 1], fE[j], -fSWArriba[j + 1], fSE[j], fSW[j],
                                   -fSEArriba[j - 1], wy, wx, wd, dt);
-        continue;
+        return;
       }
       // Some sample here has a neighbour that counts otherwise (the row's
       // ends, zeros, the slice's first row). Toward a neighbour that counts
@@ -433,7 +446,7 @@ class BandaDifusion {
         salida[j] = v;
         dudosas += v != v;
       }
-      if (dudosas == 0) continue;
+      if (dudosas == 0) return;
       for (std::size_t j = b; j < fin; ++j) {
         if (!std::isnan(salida[j])) continue;
         const float n = cuenta[j];
@@ -447,7 +460,7 @@ class BandaDifusion {
         const float fNW = hacia(hayAnterior && cuentaArriba[j - 1] == n, fSEArriba[j - 1], arriba[j - 1]);
         salida[j] = actualizada(m[j], fN, fS[j], fW, fE[j], fNE, fSE[j], fSW[j], fNW, wy, wx, wd, dt);
       }
-    }
+    });
   }
 
   PasoDifusion d_;

@@ -127,18 +127,17 @@ TEST_P(DifusionRapida, BandsOfRowsMeetWithoutASeam) {
 // take a path of their own; a few zero pixels and patches put blocks of
 // full windows beside blocks of others in the same rows.
 TEST_P(DifusionRapida, FullWindowsBesideZerosGiveThePlainReadingsFloats) {
-  const Dimensiones d{211, 150};
+  const Dimensiones d{470, 150};
   std::vector<uint16_t> imagen(static_cast<std::size_t>(d.dim0) * d.dim1);
   std::mt19937 azar(1312);
   for (auto& v : imagen) v = static_cast<uint16_t>(1 + azar() % 4000);
   for (int k = 0; k < 40; ++k) imagen[azar() % imagen.size()] = 0;
   for (int i = 100; i < 120; ++i)
     for (int j = 70; j < 75; ++j) imagen[static_cast<std::size_t>(i) * d.dim1 + j] = 0;
-  // Zeros just either side of where the rows' blocks of 64 meet, each seen
-  // by a single window of the block beside it.
-  const int columnas[] = {63, 64, 127, 128};
-  for (int k = 0; k < 4; ++k)
-    for (int i : {20 + 40 * k, 30 + 40 * k}) imagen[static_cast<std::size_t>(i) * d.dim1 + columnas[k]] = 0;
+  // A zero in every column, three rows apart so that no window sees two:
+  // wherever a row's blocks meet, some zero lies just past one and is seen
+  // by a single window of it.
+  for (int j = 0; j < d.dim1; ++j) imagen[static_cast<std::size_t>(20 + 3 * j) * d.dim1 + j] = 0;
   for (int opcion : {1, 2}) {
     Captura silencio;
     const std::vector<float> rapida = difusionAnisotropica(imagen.data(), d, 4, opcion, 2000, 0.14);
