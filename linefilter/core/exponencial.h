@@ -35,21 +35,23 @@
 // With FMA, in single precision, which takes half the instructions: exp(-q)
 // = 1 - q + q^2 P(q), P(q) = 1/2 - q/6 + q^2/24 - q^3/120 + ..., its
 // truncation after q^3 under 2^-25.5. s = 1 - q rounded and its rounding
-// error t = (1 - s) - q are exact (Fast2Sum), p is within 2^-24 of P(q), and
-// w = q (q p) + t is rounded once; so e = s + w is within 2^-24 (|w| +
-// 1.5 q^2) <= 2^-23 q^2 + 2^-49 of exp(-q), and e - f = (s - f) + w is
-// exact (s, f and w are close enough for no bit to be lost). The bound
-// grows with q^2, so small differences, the common ones, are nearly
-// always vouched for.
+// error t = (1 - s) - q are exact (Fast2Sum), p is within 2^-24 of P(q) (by
+// Estrin's scheme, the chain of dependent steps being what the diffusion
+// waits on), q2 = q^2 is rounded once and so is w = q2 p + t; so e = s + w
+// is within 2^-24 (|w| + 1.5 q^2) <= 2^-23 q^2 + 2^-49 of exp(-q), and
+// e - f = (s - f) + w is exact (s, f and w are close enough for no bit to
+// be lost). The bound grows with q^2, so small differences, the common
+// ones, are nearly always vouched for.
 template <bool kFma>
 [[gnu::always_inline]] inline float expNegativaRapida(float q, bool& fiable) {
   if constexpr (kFma) {
-    const float p = std::fma(std::fma(std::fma(-0x1.111112p-7f, q, 0x1.555556p-5f), q, -0x1.555556p-3f), q, 0.5f);
+    const float q2 = q * q;
+    const float p = std::fma(q2, std::fma(-0x1.111112p-7f, q, 0x1.555556p-5f), std::fma(-0x1.555556p-3f, q, 0.5f));
     const float s = 1.0f - q;
-    const float w = std::fma(q, q * p, (1.0f - s) - q);
+    const float w = std::fma(q2, p, (1.0f - s) - q);
     const float f = s + w;
     const float resto = (s - f) + w;
-    fiable = (q <= 0.0625f) & (std::fabs(resto) < std::fma(q * q, -0x1p-23f, 0x1p-25f - 0x1p-47f));
+    fiable = (q <= 0.0625f) & (std::fabs(resto) < std::fma(q2, -0x1p-23f, 0x1p-25f - 0x1p-47f));
     return f;
   } else {
     return expNegativaDoble(q, fiable);
