@@ -322,7 +322,8 @@ class BandaDifusion {
     // loop over the four would be vectorised across them instead of across
     // the samples. A NaN difference (of a quotient left to the division, or
     // of a window without a positive sample) makes a NaN flux, not fiable.
-    // Returns how many are not.
+    // Returns how many are not. (The GNU spelling of always_inline: the
+    // standard one is not applied to a lambda's call.)
     const auto flujos = [&](std::size_t j, Divisor cuentaN, auto llena) __attribute__((always_inline)) {
       const auto v = [](float x) { return decltype(llena)::value ? x : positivo(x); };
       const float c = v(m[j]);

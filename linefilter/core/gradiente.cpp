@@ -117,6 +117,42 @@ Filas<double> filtroGradiente(const Filas<uint16_t>& filas, const Dimensiones& d
 
 namespace {
 
+// suma[y] += desde[y] * peso, in the widest lanes the machine has: the
+// same operations on every value whatever the lanes.
+[[gnu::target_clones("avx512f", "avx2", "default")]] void acumula(double* suma, const double* desde, double peso,
+                                                                  std::size_t n) {
+  for (std::size_t y = 0; y < n; ++y) suma[y] += desde[y] * peso;
+}
+
+// The n samples of origen (a row of n1) from r before it on, the nearest
+// one repeated where that lies outside the row: r first ones, then the row
+// as it is, in lanes, then the last ones.
+[[gnu::target_clones("avx512f", "avx2", "default")]] void rellena(const uint16_t* origen, double* destino,
+                                                                   std::size_t n1, std::size_t r, std::size_t n) {
+  std::size_t t = 0;
+  for (; t < n && t < r; ++t) destino[t] = origen[0];
+  const std::size_t dentro = std::min(n, r + n1);
+  for (; t < dentro; ++t) destino[t] = origen[t - r];
+  for (; t < n; ++t) destino[t] = origen[n1 - 1];
+}
+
+// Row x of the magnitudes from the smoothed rows either side (menos, mas)
+// and its own (actual), n1 >= 3 samples: one-sided at the row's ends.
+// The magnitude of differences of values in [0, 65535] is below 2^17, so
+// truncating it to 32 bits keeps the low 16 bits dobleAU16 keeps, and lets
+// the lanes convert it.
+[[gnu::target_clones("avx512f", "avx2", "default")]] void magnitudes(const double* menos, const double* actual,
+                                                                     const double* mas, double factor, std::size_t n1,
+                                                                     uint16_t* fila) {
+  const auto magnitud = [](double gi, double gj) {
+    return static_cast<uint16_t>(static_cast<int32_t>(std::sqrt(gj * gj + gi * gi)));
+  };
+  fila[0] = magnitud((mas[0] - menos[0]) * factor, actual[1] - actual[0]);
+  for (std::size_t y = 1; y + 1 < n1; ++y)
+    fila[y] = magnitud((mas[y] - menos[y]) * factor, (actual[y + 1] - actual[y - 1]) * 0.5);
+  fila[n1 - 1] = magnitud((mas[n1 - 1] - menos[n1 - 1]) * factor, actual[n1 - 1] - actual[n1 - 2]);
+}
+
 // The smoothed rows of a flat image, one at a time: row x of the sums
 // filtroGradiente makes, each added up in its order (kernel rows a, and in
 // each the columns b) from 0.
@@ -136,13 +172,8 @@ class Suavizado {
       // Row x + a of the framed image: the nearest row and column repeated.
       const long i = std::clamp(static_cast<long>(x + a) - r_, 0L, static_cast<long>(n0_) - 1);
       const uint16_t* origen = entrada_ + static_cast<std::size_t>(i) * n1_;
-      for (std::size_t t = 0; t + 1 < w_ + n1_; ++t)
-        relleno_[t] = origen[std::clamp(static_cast<long>(t) - r_, 0L, static_cast<long>(n1_) - 1)];
-      for (std::size_t b = 0; b < w_; ++b) {
-        const double peso = pesos_[a * w_ + b];
-        const double* desde = relleno_.data() + b;
-        for (std::size_t y = 0; y < n1_; ++y) suma[y] += desde[y] * peso;
-      }
+      rellena(origen, relleno_.data(), n1_, static_cast<std::size_t>(r_), w_ + n1_ - 1);
+      for (std::size_t b = 0; b < w_; ++b) acumula(suma, relleno_.data() + b, pesos_[a * w_ + b], n1_);
     }
   }
 
@@ -182,6 +213,13 @@ void gradienteAU16(const uint16_t* entrada, const Dimensiones& dims, int w, int 
       const double* menos = x > 0 ? antes.data() : actual.data();
       const bool centrada = x > 0 && x + 1 < n0;
       uint16_t* fila = resultado.data() + x * n1;
+      if (n0 >= 2 && n1 >= 3) {
+        // The factor is exact: x * 1.0 is x.
+        magnitudes(menos, actual.data(), mas, centrada ? 0.5 : 1.0, n1, fila);
+        std::swap(antes, actual);
+        std::swap(actual, despues);
+        continue;
+      }
       for (std::size_t y = 0; y < n1; ++y) {
         const double gi = n0 < 2 ? 0.0 : centrada ? (mas[y] - menos[y]) * 0.5 : mas[y] - menos[y];
         double gj;

@@ -827,21 +827,25 @@ MapaSegmentos hallaSegmentos(uint16_t* imagen, Dimensiones* dims, int speed, int
       std::vector<int32_t> desplazamientos;
       std::vector<std::pair<int, int>> tramos;
     };
+    // Kept region k's entry in regiones, or -1 where it is not searched.
+    const auto entrada = [&](int k) {
+      const int e = kept.etiquetas[k];
+      return e >= 0 && e <= 65535 ? regiones.indice[e] : -1;
+    };
     // The largest regions first, so that no core is left with a large one
     // at the end while the other waits.
     std::vector<int> orden(static_cast<std::size_t>(std::max(kept.numRegiones, 0)));
-    const auto tamano = [&](int k) -> std::size_t {
-      const int e = kept.etiquetas[k];
-      const int n = e >= 0 && e <= 65535 ? regiones.indice[e] : -1;
-      return n < 0 ? 0 : regiones.pixeles[n].size();
-    };
-    for (int k = 0; k < kept.numRegiones; ++k) orden[k] = k;
-    std::stable_sort(orden.begin(), orden.end(), [&](int a, int b) { return tamano(a) > tamano(b); });
+    std::vector<std::size_t> tamano(orden.size(), 0);
+    for (int k = 0; k < kept.numRegiones; ++k) {
+      orden[k] = k;
+      if (entrada(k) >= 0) tamano[k] = regiones.pixeles[entrada(k)].size();
+    }
+    std::stable_sort(orden.begin(), orden.end(), [&](int a, int b) { return tamano[a] > tamano[b]; });
     enParalelo(kept.numRegiones, [&] {
       return [&, t = Trabajador()](int i) mutable {
         const int k = orden[i];
         const int etiqueta = kept.etiquetas[k];
-        const int n = etiqueta >= 0 && etiqueta <= 65535 ? regiones.indice[etiqueta] : -1;
+        const int n = entrada(k);
         if (n < 0 || regiones.pixeles[n].empty()) return;
         const ContornoRegion& contorno = regiones.contornos[n];
         const CajaRegion& caja = contorno.caja;
