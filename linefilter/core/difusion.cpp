@@ -671,9 +671,30 @@ uint16_t dobleAU16(double v) {
   return static_cast<uint16_t>(static_cast<uint64_t>(static_cast<int64_t>(v)));
 }
 
+namespace {
+
+// dobleAU16 of each value, in lanes: a value that fits 32 bits keeps the
+// same low 16 bits truncated to 32 as to 64; the few others (and NaN) are
+// taken again one by one.
+[[gnu::target_clones("avx512f", "avx2", "default")]] void aU16(const float* valores, uint16_t* salida,
+                                                               std::size_t n) {
+  int fuera = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float v = valores[i];
+    const bool cabe = std::fabs(v) < 0x1p31f;
+    salida[i] = static_cast<uint16_t>(static_cast<int32_t>(cabe ? v : 0.0f));
+    fuera |= !cabe;
+  }
+  if (!fuera) return;
+  for (std::size_t i = 0; i < n; ++i)
+    if (!(std::fabs(valores[i]) < 0x1p31f)) salida[i] = dobleAU16(valores[i]);
+}
+
+}  // namespace
+
 std::vector<uint16_t> flotanteAU16(const float* valores, int cuenta) {
   const std::size_t n = cuenta > 0 ? static_cast<std::size_t>(cuenta) : 0;
   std::vector<uint16_t> salida(n);
-  for (std::size_t i = 0; i < n; ++i) salida[i] = dobleAU16(valores[i]);
+  aU16(valores, salida.data(), n);
   return salida;
 }

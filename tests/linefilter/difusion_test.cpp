@@ -178,10 +178,18 @@ TEST(SumaPonderada8, WeighsEachDirection) {
 
 TEST(FlotanteAU16, TruncatesTowardZeroAndKeepsTheLow16Bits) {
   const float inf = std::numeric_limits<float>::infinity();
-  const std::vector<float> v = {3.7f,    -3.7f,  -0.5f, 65535.9f, 65536.5f, 70000.0f,
-                                -65536.0f, 1e20f, -1e20f, inf,    -inf,
-                                std::numeric_limits<float>::quiet_NaN()};
-  const std::vector<uint16_t> esperado = {3, 65533, 0, 65535, 0, 4464, 0, 0, 0, 0, 0, 0};
+  // Past 2^31 but below 2^39 a float still has low bits to keep: 2^32 + 512.
+  const std::vector<float> casos = {3.7f,  -3.7f,  -0.5f,         65535.9f,      65536.5f,      70000.0f,
+                                    -65536.0f, 1e20f, -1e20f, inf,   -inf, std::numeric_limits<float>::quiet_NaN(),
+                                    2147483520.0f, 2147483648.0f, 4294967808.0f, -4294967808.0f};
+  const std::vector<uint16_t> esperados = {3, 65533, 0, 65535, 0, 4464, 0, 0, 0, 0, 0, 0, 65408, 0, 512, 65024};
+  // Repeated, so that the conversion's widest lanes are filled too.
+  std::vector<float> v;
+  std::vector<uint16_t> esperado;
+  for (int k = 0; k < 5; ++k) {
+    v.insert(v.end(), casos.begin(), casos.end());
+    esperado.insert(esperado.end(), esperados.begin(), esperados.end());
+  }
   EXPECT_EQ(flotanteAU16(v.data(), static_cast<int>(v.size())), esperado);
   EXPECT_TRUE(flotanteAU16(v.data(), 0).empty());
   EXPECT_TRUE(flotanteAU16(nullptr, -3).empty());
