@@ -31,13 +31,23 @@ struct Tramos {
 // pixel: where one does, the stretch grows by this line and the entry is
 // the bound of its samples, porLinea times its length L at most and at most
 // L + floor(L m / 2^16) + 1, plus one, plus the entry past the stretch;
-// elsewhere the entry is sig's.
+// elsewhere the entry is sig's and the stretch ends, which is all there is
+// to do for 64 bands without a pixel (most, in a sparse region).
 [[gnu::target("avx512bw")]] void filaAvx512(const uint64_t* w, int nw, long long desde, const uint16_t* sig,
                                             uint16_t* aqui, std::size_t paso, Tramos t, int porLinea, int m) {
   const __m512i uno = _mm512_set1_epi16(1), n = _mm512_set1_epi16(static_cast<short>(porLinea)),
                 vm = _mm512_set1_epi16(static_cast<short>(m));
   for (std::size_t j = 0; j < paso; j += 64) {
     const uint64_t bits = extrae(w, nw, desde + static_cast<long long>(j));
+    if (bits == 0) {
+      for (std::size_t h = j; h < j + 64; h += 32) {
+        const __m512i previo = _mm512_loadu_si512(sig + h);
+        _mm512_storeu_si512(aqui + h, previo);
+        _mm512_storeu_si512(t.largo + h, _mm512_setzero_si512());
+        _mm512_storeu_si512(t.despues + h, previo);
+      }
+      continue;
+    }
     for (std::size_t h = j; h < j + 64; h += 32) {
       const __mmask32 hay = static_cast<__mmask32>(bits >> (h - j));
       const __m512i previo = _mm512_loadu_si512(sig + h);
@@ -62,6 +72,15 @@ struct Tramos {
                 vm = _mm256_set1_epi16(static_cast<short>(m));
   for (std::size_t j = 0; j < paso; j += 64) {
     const uint64_t bits = extrae(w, nw, desde + static_cast<long long>(j));
+    if (bits == 0) {
+      for (std::size_t h = j; h < j + 64; h += 16) {
+        const __m256i previo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sig + h));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(aqui + h), previo);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(t.largo + h), _mm256_setzero_si256());
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(t.despues + h), previo);
+      }
+      continue;
+    }
     for (std::size_t h = j; h < j + 64; h += 16) {
       // All ones in the lanes whose band holds a pixel.
       const __m256i b = _mm256_set1_epi16(static_cast<short>(bits >> (h - j)));
