@@ -184,6 +184,10 @@ template <bool kFma>
 
 inline float positivo(float v) { return v > 0.0f ? v : 0.0f; }
 
+// A window's count, a whole number 0 ... 9, as the divisor of its
+// differences: the fast quotient may take any of them.
+inline Divisor divisorCuenta(float n) { return {n, 1.0f / n}; }
+
 // What one iteration needs besides the two framed images (frames of -1, rows
 // of ancho = n1 + 2 samples; it reads p and writes the interior of q).
 struct PasoDifusion {
@@ -346,7 +350,7 @@ class BandaDifusion {
                   (m[j] > 0.0f) & (m[j + 1] > 0.0f) & (abajo[j - 1] > 0.0f) & (abajo[j] > 0.0f) &
                   (abajo[j + 1] > 0.0f);
       if (llenas) {
-        const Divisor nueve{9.0f, 1.0f / 9.0f};
+        const Divisor nueve = divisorCuenta(9.0f);
 #pragma GCC ivdep
         for (std::size_t j = b; j < fin; ++j) {
           cuenta[j] = 9.0f;
@@ -359,7 +363,7 @@ class BandaDifusion {
                                              (m[j - 1] > 0.0f) + (m[j] > 0.0f) + (m[j + 1] > 0.0f) +
                                              (abajo[j - 1] > 0.0f) + (abajo[j] > 0.0f) + (abajo[j + 1] > 0.0f));
           cuenta[j] = n;
-          dudosas += flujos(j, Divisor{n, 1.0f / n}, std::false_type{});
+          dudosas += flujos(j, divisorCuenta(n), std::false_type{});
         }
       }
       if (dudosas == 0) return;
@@ -431,7 +435,7 @@ class BandaDifusion {
         const float n = cuenta[j];
         const float c = positivo(m[j]);
         const bool conN = hayAnterior & (n != 0.0f);
-        const Divisor cuentaN{n, 1.0f / n};
+        const Divisor cuentaN = divisorCuenta(n);
         bool fiable;  // unread: a flux it would deny is NaN
         const float nN = flujoRapido<kExp>(positivo(arriba[j]) - c, cuentaN, kappa, fiable);
         const float nW = flujoRapido<kExp>(positivo(m[j - 1]) - c, cuentaN, kappa, fiable);

@@ -137,8 +137,8 @@ namespace {
 }
 
 // Row x of the magnitudes from the smoothed rows either side (menos, mas)
-// and its own (actual), n1 >= 3 samples: one-sided at the row's ends.
-// The magnitude of differences of values in [0, 65535] is below 2^17, so
+// and its own (actual), n1 samples: one-sided at the row's ends, 0 along a
+// row of one. The magnitude of differences of values in [0, 65535] is below 2^17, so
 // truncating it to 32 bits keeps the low 16 bits dobleAU16 keeps, and lets
 // the lanes convert it.
 [[gnu::target_clones("avx512f", "avx2", "default")]] void magnitudes(const double* menos, const double* actual,
@@ -147,6 +147,10 @@ namespace {
   const auto magnitud = [](double gi, double gj) {
     return static_cast<uint16_t>(static_cast<int32_t>(std::sqrt(gj * gj + gi * gi)));
   };
+  if (n1 == 1) {
+    fila[0] = magnitud((mas[0] - menos[0]) * factor, 0.0);
+    return;
+  }
   fila[0] = magnitud((mas[0] - menos[0]) * factor, actual[1] - actual[0]);
   for (std::size_t y = 1; y + 1 < n1; ++y)
     fila[y] = magnitud((mas[y] - menos[y]) * factor, (actual[y + 1] - actual[y - 1]) * 0.5);
@@ -208,27 +212,12 @@ void gradienteAU16(const uint16_t* entrada, const Dimensiones& dims, int w, int 
     suavizado.fila(desde, actual.data());
     for (std::size_t x = desde; x < hasta; ++x) {
       if (x + 1 < n0) suavizado.fila(x + 1, despues.data());
-      // One-sided at the two ends; along an extent of 1 the difference is 0.
+      // One-sided at the two ends; along an extent of 1 the row is its own
+      // neighbour, and the difference 0. The factor is exact: x * 1.0 is x.
       const double* mas = x + 1 < n0 ? despues.data() : actual.data();
       const double* menos = x > 0 ? antes.data() : actual.data();
       const bool centrada = x > 0 && x + 1 < n0;
-      uint16_t* fila = resultado.data() + x * n1;
-      if (n0 >= 2 && n1 >= 3) {
-        // The factor is exact: x * 1.0 is x.
-        magnitudes(menos, actual.data(), mas, centrada ? 0.5 : 1.0, n1, fila);
-        std::swap(antes, actual);
-        std::swap(actual, despues);
-        continue;
-      }
-      for (std::size_t y = 0; y < n1; ++y) {
-        const double gi = n0 < 2 ? 0.0 : centrada ? (mas[y] - menos[y]) * 0.5 : mas[y] - menos[y];
-        double gj;
-        if (n1 < 2) gj = 0.0;
-        else if (y == 0) gj = actual[1] - actual[0];
-        else if (y == n1 - 1) gj = actual[n1 - 1] - actual[n1 - 2];
-        else gj = (actual[y + 1] - actual[y - 1]) * 0.5;
-        fila[y] = dobleAU16(std::sqrt(gj * gj + gi * gi));
-      }
+      magnitudes(menos, actual.data(), mas, centrada ? 0.5 : 1.0, n1, resultado.data() + x * n1);
       std::swap(antes, actual);
       std::swap(actual, despues);
     }
