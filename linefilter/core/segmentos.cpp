@@ -30,14 +30,9 @@ constexpr int kValorRegion = 255;
 constexpr int kMaxRegiones = 300;
 constexpr double kFactorRegiones = 0.94;
 
-// The widest lanes the map reads use: 16 where the machine has them, else 8,
-// else none; lowered by limitaCarriles.
+// The widest lanes the detection uses: 16 where the machine has them, else
+// 8, else none; lowered by limitaCarriles.
 std::atomic<int> carrilesPermitidos{16};
-
-int carrilesDeLaMaquina() {
-  static const int carriles = __builtin_cpu_supports("avx512f") ? 16 : __builtin_cpu_supports("avx2") ? 8 : 0;
-  return std::min(carriles, carrilesPermitidos.load(std::memory_order_relaxed));
-}
 
 // The pixels of a region's box that hold its label, a bit each, row by row,
 // in a frame of kBorde unset pixels. A ray reads these instead of the slice:
@@ -644,6 +639,11 @@ RegionesABuscar localizaRegiones(const uint16_t* imagen, int columnas, int filas
 }  // namespace
 
 void limitaCarriles(int carriles) { carrilesPermitidos = carriles; }
+
+int carrilesDeLaMaquina() {
+  static const int carriles = __builtin_cpu_supports("avx512f") ? 16 : __builtin_cpu_supports("avx2") ? 8 : 0;
+  return std::min(carriles, carrilesPermitidos.load(std::memory_order_relaxed));
+}
 
 Segmento trazaSegmento(const uint16_t* imagen, const Dimensiones* dims, int x0, int y0,
                        double theta, int minRun, int etiqueta) {

@@ -79,6 +79,10 @@ Segmento trazaSegmento(const uint16_t* imagen, const Dimensiones* dims, int x0, 
 // narrower ones be checked on a machine with wider ones.
 void limitaCarriles(int carriles);
 
+// The lanes the detection uses: the machine's widest, no wider than the
+// limit above.
+int carrilesDeLaMaquina();
+
 // Groups the segments by label: key g holds, in input order, the segments of
 // label lo + g, lo being the smallest label present; unused labels in between
 // give empty groups.

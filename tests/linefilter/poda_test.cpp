@@ -92,6 +92,12 @@ bool cruzaFondoPlano(const Lamina& l, PuntoReal p, PuntoReal q, int tol) {
   return false;
 }
 
+// The detection's lanes held to a width while in scope.
+struct CarrilesLimitados {
+  explicit CarrilesLimitados(int carriles) { limitaCarriles(carriles); }
+  ~CarrilesLimitados() { limitaCarriles(16); }
+};
+
 // Blocks of samples and the stretches passed over by their background sums
 // must not change a single answer: random walks, on the slice and off it,
 // over solid rectangles of several labels and thin bars, and walks between
@@ -147,8 +153,13 @@ TEST(CruzaFondo, AnswersAsTheSampleBySampleWalkOnRandomWalks) {
       const int tol = static_cast<int>(azar() % 25);
       const bool esperado = cruzaFondoPlano(l, p, q, tol);
       ASSERT_EQ(cruzaFondo(l.muestras.data(), &l.dims, p, q, tol), esperado) << e.c << "x" << e.r << " case " << caso;
-      ASSERT_EQ(cruzaFondo(l.muestras.data(), &l.dims, p, q, tol, &sumas), esperado)
-          << e.c << "x" << e.r << " case " << caso << " from " << p.x << "," << p.y << " to " << q.x << "," << q.y;
+      // In the machine's widest lanes and without any.
+      for (const int carriles : {16, 0}) {
+        const CarrilesLimitados limite(carriles);
+        ASSERT_EQ(cruzaFondo(l.muestras.data(), &l.dims, p, q, tol, &sumas), esperado)
+            << e.c << "x" << e.r << " case " << caso << " from " << p.x << "," << p.y << " to " << q.x << ","
+            << q.y << " lanes " << carriles;
+      }
     }
   }
 }
@@ -172,6 +183,40 @@ TEST(SumasFondo, EveryBoxHoldsTheBackgroundOfItsPixels) {
       for (int x = x0; x <= x1; ++x) esperado += esFondo(l.muestras.data(), &l.dims, x, y);
     ASSERT_EQ(sumas.enCaja(x0, y0, x1, y1), esperado) << x0 << "," << y0 << " .. " << x1 << "," << y1;
   }
+}
+
+// Walks between pixel corners along the axes and the diagonals put their
+// samples on whole numbers, where a position computed in another order
+// (d / k first, say) falls a hair short and onto the pixel before. Over a
+// random half-and-half slice every such sample changes the count; each walk
+// is asked with the tolerance one below its count and at its count, where
+// a single sample decides.
+TEST(CruzaFondo, SamplesOnWholeNumbersFallWhereThePlainWalkPutsThem) {
+  Lamina l(420, 420);
+  std::mt19937 azar(3);
+  for (uint16_t& m : l.muestras) m = azar() % 2 ? 256 : 0;
+  const SumasFondo sumas(l.muestras.data(), l.dims.dim0, l.dims.dim1);
+  const std::array<std::array<int, 2>, 8> direcciones{
+      {{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {1, 1}, {-1, 1}, {1, -1}, {-1, -1}}};
+  for (int d = 1; d <= 200; ++d)
+    for (const auto& [ux, uy] : direcciones) {
+      const PuntoReal p{210, 210}, q{210.0 + ux * d, 210.0 + uy * d};
+      // The count of the whole walk, by the plain reading.
+      const double largo = std::sqrt(static_cast<double>(ux * ux + uy * uy)) * d;
+      int cuenta = 0;
+      for (int k = 0; k < static_cast<int>(std::floor(largo)); ++k)
+        cuenta += esFondo(l.muestras.data(), &l.dims, pisoEntero32((q.x - p.x) * k / largo + p.x),
+                          pisoEntero32((q.y - p.y) * k / largo + p.y));
+      for (const int tol : {cuenta - 1, cuenta}) {
+        if (tol < 0) continue;
+        const bool esperado = cruzaFondoPlano(l, p, q, tol);
+        for (const int carriles : {16, 0}) {
+          const CarrilesLimitados limite(carriles);
+          ASSERT_EQ(cruzaFondo(l.muestras.data(), &l.dims, p, q, tol, &sumas), esperado)
+              << "d " << d << " along " << ux << "," << uy << " tol " << tol << " lanes " << carriles;
+        }
+      }
+    }
 }
 
 TEST(CruzaFondo, FirstRowAndColumnNeverCount) {
