@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include <map>
 #include <streambuf>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "difusion.h"
@@ -52,6 +55,7 @@ MapaParametros parametrosPorDefecto() {
 struct Etapas {
   Dimensiones dims;
   std::vector<uint16_t> original, suavizada, gradiente, estirada, umbralizada, etiquetada;
+  Hallazgos hallazgos;
   MapaSegmentos segmentos;
 };
 
@@ -74,7 +78,8 @@ const Etapas& etapas(int lado) {
   umbralizacion(e.umbralizada.data(), e.dims, 150);
   e.etiquetada = e.umbralizada;
   Dimensiones d = e.dims;
-  e.segmentos = hallaSegmentos(e.etiquetada.data(), &d, 2, 128, 40, 50, 100000);
+  e.hallazgos = buscaSegmentos(e.etiquetada.data(), &d, 2, 128, 40, 50, 100000);
+  e.segmentos = podaHallazgos(e.etiquetada.data(), &d, e.hallazgos);
   return e;
 }
 
@@ -147,6 +152,61 @@ void Deteccion(benchmark::State& state) {
   }();
 }
 
+// Detection's two halves: labelling and the rays, then the pruning. Each
+// reports how much work its scene holds per megapixel, so that its time can
+// be read against it: the rays, the start pixels of the regions times the
+// extent of their boxes (a ray walks at most that far); the pruning, the
+// pairs of segments within a region (each pair is compared).
+void Rayos(benchmark::State& state) {
+  const Etapas& e = etapas(static_cast<int>(state.range(0)));
+  SinSalida silencio;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<uint16_t> v = e.umbralizada;
+    Dimensiones d = e.dims;
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(buscaSegmentos(v.data(), &d, 2, 128, 40, 50, 100000));
+  }
+  struct Region {
+    int x0 = INT_MAX, y0 = INT_MAX, x1 = -1, y1 = -1;
+    double inicios = 0, pixeles = 0;
+  };
+  std::map<uint16_t, Region> regiones;
+  for (int y = 0; y < e.dims.dim1; ++y)
+    for (int x = 0; x < e.dims.dim0; ++x) {
+      const uint16_t etiqueta = e.etiquetada[static_cast<std::size_t>(y) * e.dims.dim0 + x];
+      if (etiqueta < 256) continue;
+      Region& r = regiones[etiqueta];
+      r.x0 = std::min(r.x0, x), r.x1 = std::max(r.x1, x), r.y0 = std::min(r.y0, y), r.y1 = std::max(r.y1, y);
+      r.inicios += x % 2 == 0 && y % 2 == 0;
+      r.pixeles += 1;
+    }
+  double trabajo = 0;
+  for (const auto& [etiqueta, r] : regiones)
+    if (r.pixeles > 51 && r.pixeles <= 100000)
+      trabajo += r.inicios * std::sqrt(static_cast<double>(r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1));
+  state.counters["trabajo/MP"] = trabajo * 1e6 / (static_cast<double>(e.dims.dim0) * e.dims.dim1);
+}
+
+void Poda(benchmark::State& state) {
+  const Etapas& e = etapas(static_cast<int>(state.range(0)));
+  SinSalida silencio;
+  double antes = 0, pares = 0;
+  for (const auto& [k, g] : e.hallazgos.grupos) {
+    const auto n = static_cast<double>(g.size());
+    antes += n;
+    pares += n * (n - 1) / 2;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    Hallazgos h = e.hallazgos;
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(podaHallazgos(e.etiquetada.data(), &e.dims, std::move(h)));
+  }
+  state.counters["antes"] = antes;
+  state.counters["pares/MP"] = pares * 1e6 / (static_cast<double>(e.dims.dim0) * e.dims.dim1);
+}
+
 void Etiquetado(benchmark::State& state) {
   const Etapas& e = etapas(static_cast<int>(state.range(0)));
   SinSalida silencio;
@@ -210,6 +270,8 @@ BENCHMARK(Gradiente)->Apply(Tamanos);
 BENCHMARK(EstiramientoYUmbral)->Apply(Tamanos);
 BENCHMARK(Etiquetado)->Apply(Tamanos);
 BENCHMARK(Deteccion)->Apply(Tamanos);
+BENCHMARK(Rayos)->Apply(Tamanos);
+BENCHMARK(Poda)->Apply(Tamanos);
 BENCHMARK(PinturaYFicheros)->Apply(Tamanos);
 BENCHMARK(DeteccionDificil)->Arg(256)->Arg(512)->Arg(2048)->Unit(benchmark::kMillisecond)->UseRealTime();
 

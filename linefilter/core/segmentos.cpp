@@ -739,8 +739,8 @@ std::vector<PasosAngulo> tablasDePasos(int nAng, int columnas, int filas) {
 
 }  // namespace
 
-MapaSegmentos hallaSegmentos(uint16_t* imagen, Dimensiones* dims, int speed, int nAng,
-                             int lMinLine, int minSize, int maxSize, Recorrido recorrido) {
+Hallazgos buscaSegmentos(uint16_t* imagen, Dimensiones* dims, int speed, int nAng, int lMinLine, int minSize,
+                          int maxSize, Recorrido recorrido) {
   if (speed <= 0) {
     std::cerr << "Line detection: speed " << speed << " would never advance; using 1\n";
     speed = 1;
@@ -763,14 +763,16 @@ MapaSegmentos hallaSegmentos(uint16_t* imagen, Dimensiones* dims, int speed, int
   // pass over stretches inside regions; the angles' offsets; and where each
   // region lies (see below). None needs another, so they are found side by
   // side.
-  std::optional<SumasFondo> fondo;
+  Hallazgos h;
+  h.recorrido = recorrido;
+  h.paso = kDosPi / nAng;
   std::vector<PasosAngulo> pasos;
   std::optional<RegionesABuscar> regionesABuscar;
   if (recorrido == Recorrido::porCajas) {
     enParalelo(2, [&] {
       return [&](int i) {
         if (i == 0) {
-          fondo.emplace(imagen, columnas, filas);
+          h.fondo.emplace(imagen, columnas, filas);
           pasos = tablasDePasos(nAng, columnas, filas);
         } else {
           regionesABuscar.emplace(localizaRegiones(imagen, columnas, filas, speed, kept));
@@ -778,7 +780,6 @@ MapaSegmentos hallaSegmentos(uint16_t* imagen, Dimensiones* dims, int speed, int
       };
     });
   }
-  const SumasFondo* sumas = fondo ? &*fondo : nullptr;
 
   // The rays of one start pixel, in the order of their angles, walked plainly.
   auto buscaDesde = [&](std::deque<Segmento>& hallados, int x, int y, int etiqueta) {
@@ -788,7 +789,7 @@ MapaSegmentos hallaSegmentos(uint16_t* imagen, Dimensiones* dims, int speed, int
       if (s.valido && s.longitud > lMinLine) hallados.push_back(s);
     }
   };
-  MapaSegmentos grupos;
+  MapaSegmentos& grupos = h.grupos;
   if (recorrido == Recorrido::completo) {
     std::deque<Segmento> aceptados;
     for (int k = 0; k < kept.numRegiones; ++k) {
@@ -897,11 +898,16 @@ MapaSegmentos hallaSegmentos(uint16_t* imagen, Dimensiones* dims, int speed, int
     grupos = agrupaPorRegion(std::move(porRegion));
   }
   std::cout << "Tamanho Mapa: " << grupos.size() << '\n';
+  return h;
+}
 
+MapaSegmentos podaHallazgos(const uint16_t* imagen, const Dimensiones* dims, Hallazgos h) {
+  MapaSegmentos& grupos = h.grupos;
+  const SumasFondo* sumas = h.fondo ? &*h.fondo : nullptr;
   // The first pruning pass prints nothing and reads only its own group and
   // the slice, so the groups take it side by side, the largest first; the
   // rest follows in group order.
-  const bool plano = recorrido == Recorrido::completo;
+  const bool plano = h.recorrido == Recorrido::completo;
   // Groups of one segment or none are kept as they are.
   std::map<int, bool> sePoda;
   for (const auto& [g, grupo] : grupos) sePoda[g] = grupo.size() > 1;
@@ -924,11 +930,17 @@ MapaSegmentos hallaSegmentos(uint16_t* imagen, Dimensiones* dims, int speed, int
     std::deque<Segmento> o0 = plano ? optimiza0Referencia(imagen, dims, std::move(grupo)) : std::move(grupo);
     std::cout << "Nueva N Despues Optimiza 0: " << o0.size() << '\n';
     for (const Segmento& s : o0) escribeLineaSegmento(s);
-    std::deque<Segmento> o1 = plano ? optimiza1Referencia(imagen, dims, std::move(o0), kDosPi / nAng)
-                                    : optimiza1(imagen, dims, std::move(o0), kDosPi / nAng, sumas);
+    std::deque<Segmento> o1 = plano ? optimiza1Referencia(imagen, dims, std::move(o0), h.paso)
+                                    : optimiza1(imagen, dims, std::move(o0), h.paso, sumas);
     std::cout << "Nueva N Despues Optimiza 1: " << o1.size() << '\n';
     for (const Segmento& s : o1) escribeLineaSegmento(s);
     resultado[g] = std::move(o1);
   }
   return resultado;
+}
+
+MapaSegmentos hallaSegmentos(uint16_t* imagen, Dimensiones* dims, int speed, int nAng, int lMinLine, int minSize,
+                             int maxSize, Recorrido recorrido) {
+  Hallazgos h = buscaSegmentos(imagen, dims, speed, nAng, lMinLine, minSize, maxSize, recorrido);
+  return podaHallazgos(imagen, dims, std::move(h));
 }

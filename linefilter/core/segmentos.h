@@ -6,7 +6,9 @@
 #include <deque>
 #include <limits>
 #include <map>
+#include <optional>
 
+#include "fondo.h"
 #include "tipos.h"
 
 // One straight segment in the detection frame (x along the columns, y along
@@ -67,6 +69,21 @@ struct ContornoRegion {
 MapaSegmentos hallaSegmentos(uint16_t* imagen, Dimensiones* dims, int speed, int nAng,
                              int lMinLine, int minSize, int maxSize,
                              Recorrido recorrido = Recorrido::porCajas);
+
+// hallaSegmentos in its two halves, for the benchmarks to time apart: the
+// search leaves the slice labelled and gives the groups of segments found,
+// which the pruning then thins.
+struct Hallazgos {
+  MapaSegmentos grupos;
+  Recorrido recorrido = Recorrido::porCajas;
+  // The angular step 2 pi / nAng.
+  double paso = 0;
+  // The labelled slice's background, where the search runs by boxes.
+  std::optional<SumasFondo> fondo;
+};
+Hallazgos buscaSegmentos(uint16_t* imagen, Dimensiones* dims, int speed, int nAng, int lMinLine, int minSize,
+                          int maxSize, Recorrido recorrido = Recorrido::porCajas);
+MapaSegmentos podaHallazgos(const uint16_t* imagen, const Dimensiones* dims, Hallazgos hallazgos);
 
 // Casts the ray from pixel (x0, y0) in direction theta through the region
 // `etiqueta`; the record is valid only when the ray met more than minRun
