@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <barrier>
 #include <cstddef>
 #include <thread>
 #include <vector>
@@ -30,6 +29,39 @@ void enParalelo(int n, HaceTrabajador haceTrabajador) {
   for (std::thread& t : ayudantes) t.join();
 }
 
+// A barrier for the steps below that spins a while before it sleeps: the
+// bands of a step take about as long as each other, so the other thread
+// is mostly a few microseconds behind, and waking one that slept takes
+// longer than that.
+class Barrera {
+ public:
+  explicit Barrera(unsigned hilos) : hilos_(hilos) {}
+
+  void llegaYEspera() {
+    const unsigned generacion = generacion_.load(std::memory_order_acquire);
+    if (llegados_.fetch_add(1, std::memory_order_acq_rel) + 1 == hilos_) {
+      // Reset before the release: a thread sees the new generation only
+      // after the count it will add to at the next step is 0.
+      llegados_.store(0, std::memory_order_relaxed);
+      generacion_.fetch_add(1, std::memory_order_release);
+      generacion_.notify_all();
+      return;
+    }
+    for (int vuelta = 0; vuelta < kVueltas; ++vuelta) {
+      if (generacion_.load(std::memory_order_acquire) != generacion) return;
+      __builtin_ia32_pause();
+    }
+    while (generacion_.load(std::memory_order_acquire) == generacion)
+      generacion_.wait(generacion, std::memory_order_acquire);
+  }
+
+ private:
+  static constexpr int kVueltas = 4000;
+  const unsigned hilos_;
+  std::atomic<unsigned> llegados_{0};
+  std::atomic<unsigned> generacion_{0};
+};
+
 // Runs paso(desde, hasta, k) for k = 0 ... pasos - 1 over bands of the n0
 // rows of n1 samples, one band of at least 64 rows and 64 Ki samples a
 // core, every band of step k before any of step k + 1: the threads are
@@ -43,11 +75,11 @@ void enBandasPorPasos(std::size_t n0, std::size_t n1, int pasos, Paso paso) {
     for (int k = 0; k < pasos; ++k) paso(std::size_t{0}, n0, k);
     return;
   }
-  std::barrier espera(static_cast<std::ptrdiff_t>(hilos));
+  Barrera espera(hilos);
   const auto banda = [&](std::size_t desde, std::size_t hasta) {
     for (int k = 0; k < pasos; ++k) {
       paso(desde, hasta, k);
-      espera.arrive_and_wait();
+      espera.llegaYEspera();
     }
   };
   std::vector<std::thread> bandas;
