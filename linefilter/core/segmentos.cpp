@@ -524,6 +524,28 @@ bool cuentaPorMascaras(const Rayo& rayo, Muestras& muestras, int minRun, int& cu
   }
 }
 
+// Whether the locating pass could give the ray a segment longer than lMin.
+// Its segment is the last run of the chain from sample 0 (a run is followed
+// by the next only where the sample two past its end starts one), from
+// that run's start to its end or two samples past it. So where no run of
+// the whole chain is longer than lMin - 3, the segment is at most lMin - 1
+// long (the positions' rounding is far below the unit to spare), whatever
+// the count; most rays through a thin network of strands cross one and
+// end so.
+// A run is followed only as far as that length, so that a ray along a
+// solid region is not read twice.
+bool cadenaPuedeSerLarga(const Rayo& rayo, Muestras& muestras, int lMin) {
+  const int tope = std::min(rayo.fin(), 1 << 30);
+  const long long basta = std::max(lMin - 2LL, 1LL);  // a run of this length is long enough
+  for (int j = 0; j < tope && muestras.primera(j, j + 1, true) == j;) {
+    const int k = muestras.primera(j, static_cast<int>(std::min<long long>(tope, j + basta)), false);
+    // Past tope only the samples from fin on are known not to match.
+    if (k - j >= basta || (k == tope && tope < rayo.fin())) return true;
+    j = k + 2;
+  }
+  return false;
+}
+
 // The ray walk; with an outline, the counting pass ends as soon as what is
 // left of the ray inside the outline could no longer make it long: the rest
 // of the walk would count too little, or step over background only. Within
@@ -541,6 +563,8 @@ Segmento traza(const uint16_t* imagen, const Dimensiones* dims, int x0, int y0, 
   int cuenta = 0;
   bool largo = false;
   if (busqueda) {
+    // A search keeps only segments longer than minRun.
+    if (!cadenaPuedeSerLarga(rayo, muestras, minRun)) return Segmento();
     largo = cuentaPorMascaras(rayo, muestras, minRun, cuenta, *busqueda, partida, *tramos);
   } else {
     for (int i = 0;; ++i) {

@@ -126,6 +126,35 @@ TEST(RecorridoPorCajas, KeepsCountingAcrossGapsInsideTheBox) {
   }
 }
 
+// Rows of runs one sample apart, then a far run that lets the count pass
+// lMin, each joined into a region by a row above: a ray's segment is the last run of its chain of runs one apart, so
+// the rays whose chain holds no run long enough give none, and only those.
+// Starting at every pixel of the first run, the rays meet chains whose runs
+// are just below, at and just above lMin - 3.
+TEST(RecorridoPorCajas, RaysWhoseChainsHoldNoLongRunGiveNoSegment) {
+  for (int lMin : {4, 7, 10, 13}) {
+    Escena e{200, 0, {}};
+    std::vector<std::vector<int>> filas;
+    for (int a = lMin - 4; a <= lMin + 1; ++a)
+      for (int b = lMin - 4; b <= lMin + 1; ++b) filas.push_back({std::max(a, 1), std::max(b, 1)});
+    e.filas = static_cast<int>(filas.size()) * 3;
+    e.muestras.assign(static_cast<std::size_t>(e.columnas) * e.filas, 0);
+    for (std::size_t f = 0; f < filas.size(); ++f) {
+      // The row's runs: a, one gap, b, one gap, 2, five gaps, then 3 * lMin.
+      std::vector<std::pair<int, int>> tramos{{0, filas[f][0]}};
+      tramos.emplace_back(tramos.back().second + 1, tramos.back().second + 1 + filas[f][1]);
+      tramos.emplace_back(tramos.back().second + 1, tramos.back().second + 3);
+      tramos.emplace_back(tramos.back().second + 5, tramos.back().second + 5 + 3 * lMin);
+      for (const auto& [desde, hasta] : tramos)
+        for (int x = desde; x < hasta; ++x) e.muestras[(3 * f + 1) * e.columnas + x + 2] = 255;
+      // A row above joins the runs into one region.
+      for (int x = 0; x < tramos.back().second; ++x) e.muestras[3 * f * e.columnas + x + 2] = 255;
+    }
+    esperaIguales(busca(e, 1, 4, lMin, 0, Recorrido::porCajas), busca(e, 1, 4, lMin, 0, Recorrido::completo),
+                  "chains, lMin " + std::to_string(lMin));
+  }
+}
+
 // Solid regions deep enough for the walks to step over their interiors (a
 // square, a disc, a square touching the grid's edge) beside a comb of thin
 // bars, whose gaps the rays and the pruning paths cross.
