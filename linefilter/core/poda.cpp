@@ -208,21 +208,23 @@ bool masFondoQue(const Camino& camino, int pasos, int umbral) {
   // Halving a stretch of at most 2^31 samples leaves at most 32 pending.
   Tramo pila[64];
   int n = 0;
-  long long aciertos = 0;
-  long long pendiente = camino.cota(0, pasos);
-  if (pendiente <= umbral) return false;
-  int desde = 0;
-  // A path whose box says nothing (the usual one, through a sparse region)
-  // is first walked for a while, as the plain walk does: it mostly crosses
-  // soon, before a halving would have paid.
-  if (pendiente >= pasos) {
-    desde = std::min(pasos, 64);
-    aciertos = camino.fondo(0, desde, umbral);
+  // The first block is walked before any box is asked. A path through a
+  // sparse region meets background there, and is walked on for a while, as
+  // the plain walk does: it mostly crosses soon, before its box would have
+  // said anything. One inside a solid region meets none, and its boxes then
+  // end it.
+  int desde = std::min(pasos, kBloque);
+  long long aciertos = camino.fondo(0, desde, umbral);
+  if (aciertos > umbral) return true;
+  if (aciertos > 0 && desde < pasos) {
+    const int hasta = std::min(pasos, 64);
+    aciertos += camino.fondo(desde, hasta, static_cast<int>(umbral - aciertos));
+    desde = hasta;
     if (aciertos > umbral) return true;
-    if (desde == pasos) return false;
-    pendiente = camino.cota(desde, pasos);
-    if (aciertos + pendiente <= umbral) return false;
   }
+  if (desde == pasos) return false;
+  long long pendiente = camino.cota(desde, pasos);
+  if (aciertos + pendiente <= umbral) return false;
   pila[n++] = {desde, pasos, static_cast<int>(pendiente)};
   while (n > 0) {
     const Tramo t = pila[--n];
