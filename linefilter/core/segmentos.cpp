@@ -537,8 +537,13 @@ bool cuentaPorMascaras(const Rayo& rayo, Muestras& muestras, int minRun, int& cu
 bool cadenaPuedeSerLarga(const Rayo& rayo, Muestras& muestras, int lMin) {
   const int tope = std::min(rayo.fin(), 1 << 30);
   const long long basta = std::max(lMin - 2LL, 1LL);  // a run of this length is long enough
-  for (int j = 0; j < tope && muestras.primera(j, j + 1, true) == j;) {
-    const int k = muestras.primera(j, static_cast<int>(std::min<long long>(tope, j + basta)), false);
+  // Sample 0 is the start pixel, which matches.
+  for (int j = 0; j < tope && (j == 0 || muestras.primera(j, j + 1, true) == j);) {
+    const int hasta = static_cast<int>(std::min<long long>(tope, j + basta));
+    // Most runs are short: their end is looked for a few samples at a time.
+    int k = j;
+    for (int e = std::min(hasta, j + 16); (k = muestras.primera(k, e, false)) == e && e < hasta;)
+      e = std::min(hasta, e + 16);
     // Past tope only the samples from fin on are known not to match.
     if (k - j >= basta || (k == tope && tope < rayo.fin())) return true;
     j = k + 2;
