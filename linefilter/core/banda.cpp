@@ -166,7 +166,7 @@ bool CotaBanda::disponible(int carriles) {
   return (carriles >= 16 && avx512) || (carriles >= 8 && avx2);
 }
 
-bool CotaBanda::prepara(LineasRegion& lineas, const PasosAngulo& pasos, int carriles) {
+bool CotaBanda::prepara(LineasRegion& lineas, const PasosAngulo& pasos, int carriles, std::size_t limite) {
   if (!disponible(carriles) || pasos.largo <= 0) return false;
   mayorX_ = pasos.mayorX;
   piso_ = PisoExacto(pasos.pendienteMayor);
@@ -195,7 +195,8 @@ bool CotaBanda::prepara(LineasRegion& lineas, const PasosAngulo& pasos, int carr
   paso_ = static_cast<std::size_t>((bandas + 63) / 64 * 64);
   const std::size_t entradas = (static_cast<std::size_t>(lineas_) + 1) * paso_;
   // An entry adds at most porLinea + 1 a line.
-  if (static_cast<long long>(lineas_) * (pasos.porLinea + 1) > 65535 || entradas > kEntradasMaximas) return false;
+  if (static_cast<long long>(lineas_) * (pasos.porLinea + 1) > 65535 || entradas > std::min(limite, kEntradasMaximas))
+    return false;
   dx_ = pasos.dx.data();
   dy_ = pasos.dy.data();
   if (cuentas_.size() < entradas) cuentas_.resize(entradas);

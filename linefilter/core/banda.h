@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -78,8 +80,9 @@ class CotaBanda {
 
   // The counts for the rays of `pasos` from the start pixels of `lineas`
   // (only theirs are asked for); false when none are kept (no start pixel,
-  // or the box is too large for them).
-  bool prepara(LineasRegion& lineas, const PasosAngulo& pasos, int carriles);
+  // or the box is too large for them: more than `entradas` counts).
+  bool prepara(LineasRegion& lineas, const PasosAngulo& pasos, int carriles,
+               std::size_t entradas = std::numeric_limits<std::size_t>::max());
 
   // Where the counts of the ray from (x0, y0), a pixel of the region, lie.
   std::size_t banda(int x0, int y0) const {

@@ -29,6 +29,8 @@ constexpr double kPi = 3.1415926536;
 constexpr int kValorRegion = 255;
 constexpr int kMaxRegiones = 300;
 constexpr double kFactorRegiones = 0.94;
+// At most this many counts of a band table a start pixel (see CotaBanda).
+constexpr std::size_t kEntradasPorInicio = 30;
 
 // The widest lanes the detection uses: 16 where the machine has them, else
 // 8, else none; lowered by limitaCarriles.
@@ -900,7 +902,12 @@ Hallazgos buscaSegmentos(uint16_t* imagen, Dimensiones* dims, int speed, int nAn
             t.mapa.desplazamientos(p, std::min(p.largo, finMayor), t.desplazamientos);
             busqueda.desplazamientos = t.desplazamientos.data();
           }
-          if (conBanda && t.banda.prepara(t.lineas, p, carriles)) busqueda.banda = &t.banda;
+          // A table pays only where enough rays share it: its cost grows
+          // with its entries, its gain with the rays it ends early. Where
+          // every other row and column starts a ray (the dialog's step),
+          // the thin networks of a noisy slice hold too few.
+          if (conBanda && t.banda.prepara(t.lineas, p, carriles, kEntradasPorInicio * pixeles.size()))
+            busqueda.banda = &t.banda;
           for (std::size_t i = 0; i < pixeles.size(); ++i) {
             const auto [x, y] = pixeles[i];
             const Partida partida{t.fines[i], busqueda.banda ? busqueda.banda->banda(x, y) : 0};

@@ -112,6 +112,10 @@ TEST(CotaBanda, AnEmptyStretchBoundsNothing) {
   // one), one run of 60 adding 61; past its end nothing is left.
   EXPECT_EQ(banda.cota(10, 20, banda.banda(10, 20), 0), 61);
   EXPECT_EQ(banda.cota(10, 20, banda.banda(10, 20), 60), 0);
+  // The search asks for no more counts than its start pixels make worth
+  // it: 61 lines (60 and the one past the last) of one chunk of 64 bands.
+  EXPECT_TRUE(banda.prepara(lineas, horizontal, carriles, 61 * 64));
+  EXPECT_FALSE(banda.prepara(lineas, horizontal, carriles, 61 * 64 - 1));
 }
 
 }  // namespace
