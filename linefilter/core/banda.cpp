@@ -112,18 +112,10 @@ void LineasRegion::rellena(const uint16_t* imagen, int columnas, int x0, int y0,
   y0_ = y0;
   ancho_ = x1 - x0 + 1;
   alto_ = y1 - y0 + 1;
-  const std::size_t pc = static_cast<std::size_t>(palabras(true)), pf = static_cast<std::size_t>(palabras(false));
-  porColumna_.assign(static_cast<std::size_t>(ancho_) * pc, 0);
-  porFila_.assign(static_cast<std::size_t>(alto_) * pf, 0);
-  for (int y = 0; y < alto_; ++y) {
-    const uint16_t* fila = imagen + static_cast<std::size_t>(y0 + y) * static_cast<std::size_t>(columnas) + x0;
-    uint64_t* bitsFila = &porFila_[static_cast<std::size_t>(y) * pf];
-    for (int x = 0; x < ancho_; ++x) {
-      if (fila[x] != etiqueta) continue;
-      bitsFila[x >> 6] |= uint64_t{1} << (x & 63);
-      porColumna_[static_cast<std::size_t>(x) * pc + static_cast<std::size_t>(y >> 6)] |= uint64_t{1} << (y & 63);
-    }
-  }
+  imagen_ = imagen;
+  columnas_ = columnas;
+  etiqueta_ = etiqueta;
+  bitsLeidos_ = false;
   constexpr Extension kVacia{std::numeric_limits<int>::max(), std::numeric_limits<int>::min()};
   iniciosColumna_.assign(static_cast<std::size_t>(ancho_), kVacia);
   iniciosFila_.assign(static_cast<std::size_t>(alto_), kVacia);
@@ -136,8 +128,25 @@ void LineasRegion::rellena(const uint16_t* imagen, int columnas, int x0, int y0,
   hechas_ = false;
 }
 
+void LineasRegion::leeBits() {
+  const std::size_t pc = static_cast<std::size_t>(palabras(true)), pf = static_cast<std::size_t>(palabras(false));
+  porColumna_.assign(static_cast<std::size_t>(ancho_) * pc, 0);
+  porFila_.assign(static_cast<std::size_t>(alto_) * pf, 0);
+  for (int y = 0; y < alto_; ++y) {
+    const uint16_t* fila = imagen_ + static_cast<std::size_t>(y0_ + y) * static_cast<std::size_t>(columnas_) + x0_;
+    uint64_t* bitsFila = &porFila_[static_cast<std::size_t>(y) * pf];
+    for (int x = 0; x < ancho_; ++x) {
+      if (fila[x] != etiqueta_) continue;
+      bitsFila[x >> 6] |= uint64_t{1} << (x & 63);
+      porColumna_[static_cast<std::size_t>(x) * pc + static_cast<std::size_t>(y >> 6)] |= uint64_t{1} << (y & 63);
+    }
+  }
+  bitsLeidos_ = true;
+}
+
 const uint64_t* LineasRegion::ensanchada(bool mayorX, int i, int lo, int hi) {
   const int nw = palabras(mayorX), ne = nw + 2;
+  if (!bitsLeidos_) leeBits();
   if (!hechas_ || mayorX != mayorXHechas_ || lo != loHechas_ || hi != hiHechas_) {
     const int lineas = mayorX ? ancho_ : alto_;
     const std::vector<uint64_t>& origen = mayorX ? porColumna_ : porFila_;

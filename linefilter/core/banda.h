@@ -36,7 +36,9 @@ class LineasRegion {
  public:
   // The box's columns x0 ... x1 and rows y0 ... y1 of the slice (columnas
   // wide), bit set where the pixel holds etiqueta; and the start pixels of
-  // the rays to be bounded, pixels of the region.
+  // the rays to be bounded, pixels of the region. The box's bits are read
+  // from the slice, which must stay as it is, when first asked for: most
+  // searches build no table (see CotaBanda::prepara) and need none.
   void rellena(const uint16_t* imagen, int columnas, int x0, int y0, int x1, int y1, int etiqueta,
                const std::vector<std::pair<int, int>>& inicios);
 
@@ -62,8 +64,12 @@ class LineasRegion {
 
  private:
   int palabras(bool mayorX) const { return ((mayorX ? alto_ : ancho_) + 63) / 64; }
+  void leeBits();
 
   int x0_ = 0, y0_ = 0, ancho_ = 0, alto_ = 0;
+  const uint16_t* imagen_ = nullptr;
+  int columnas_ = 0, etiqueta_ = 0;
+  bool bitsLeidos_ = false;
   std::vector<uint64_t> porColumna_, porFila_;
   std::vector<Extension> iniciosColumna_, iniciosFila_;
   // The widened lines of the last (axis, lo, hi) asked for.
@@ -80,9 +86,9 @@ class CotaBanda {
 
   // The counts for the rays of `pasos` from the start pixels of `lineas`
   // (only theirs are asked for); false when none are kept (no start pixel,
-  // or the box is too large for them: more than `entradas` counts).
+  // or the box is too large for them: more than `limite` counts).
   bool prepara(LineasRegion& lineas, const PasosAngulo& pasos, int carriles,
-               std::size_t entradas = std::numeric_limits<std::size_t>::max());
+               std::size_t limite = std::numeric_limits<std::size_t>::max());
 
   // Where the counts of the ray from (x0, y0), a pixel of the region, lie.
   std::size_t banda(int x0, int y0) const {

@@ -533,9 +533,8 @@ bool cuentaPorMascaras(const Rayo& rayo, Muestras& muestras, int minRun, int& cu
 // the whole chain is longer than lMin - 3, the segment is at most lMin - 1
 // long (the positions' rounding is far below the unit to spare), whatever
 // the count; most rays through a thin network of strands cross one and
-// end so.
-// A run is followed only as far as that length, so that a ray along a
-// solid region is not read twice.
+// end so. A run is followed only as far as that length, so that a ray
+// along a solid region is not read twice.
 bool cadenaPuedeSerLarga(const Rayo& rayo, Muestras& muestras, int lMin) {
   const int tope = std::min(rayo.fin(), 1 << 30);
   const long long basta = std::max(lMin - 2LL, 1LL);  // a run of this length is long enough
