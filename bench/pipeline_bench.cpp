@@ -135,16 +135,25 @@ void EstiramientoYUmbral(benchmark::State& state) {
   }
 }
 
-void Deteccion(benchmark::State& state) {
-  const Etapas& e = etapas(static_cast<int>(state.range(0)));
+// Times detecta on a fresh copy of the thresholded slice, with the dialog's
+// detection parameters; the copy is not timed.
+template <typename Detecta>
+void sobreLaUmbralizada(benchmark::State& state, const Etapas& e, Detecta detecta) {
   SinSalida silencio;
   for (auto _ : state) {
     state.PauseTiming();
     std::vector<uint16_t> v = e.umbralizada;
     Dimensiones d = e.dims;
     state.ResumeTiming();
-    benchmark::DoNotOptimize(hallaSegmentos(v.data(), &d, 2, 128, 40, 50, 100000));
+    benchmark::DoNotOptimize(detecta(v.data(), &d, 2, 128, 40, 50, 100000));
   }
+}
+
+void Deteccion(benchmark::State& state) {
+  const Etapas& e = etapas(static_cast<int>(state.range(0)));
+  sobreLaUmbralizada(state, e, [](uint16_t* v, Dimensiones* d, auto... parametros) {
+    return hallaSegmentos(v, d, parametros...);
+  });
   state.counters["segmentos"] = [&] {
     double n = 0;
     for (const auto& [k, g] : e.segmentos) n += static_cast<double>(g.size());
@@ -154,19 +163,15 @@ void Deteccion(benchmark::State& state) {
 
 // Detection's two halves: labelling and the rays, then the pruning. Each
 // reports how much work its scene holds per megapixel, so that its time can
-// be read against it: the rays, the start pixels of the regions times the
-// extent of their boxes (a ray walks at most that far); the pruning, the
-// pairs of segments within a region (each pair is compared).
+// be read against it: the rays, the start pixels of the regions kept by
+// size times the extent of their boxes (a ray walks at most that far); the
+// pruning, the pairs of segments within a region (each pair is compared
+// unless one of it was erased before).
 void Rayos(benchmark::State& state) {
   const Etapas& e = etapas(static_cast<int>(state.range(0)));
-  SinSalida silencio;
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::vector<uint16_t> v = e.umbralizada;
-    Dimensiones d = e.dims;
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(buscaSegmentos(v.data(), &d, 2, 128, 40, 50, 100000));
-  }
+  sobreLaUmbralizada(state, e, [](uint16_t* v, Dimensiones* d, auto... parametros) {
+    return buscaSegmentos(v, d, parametros...);
+  });
   struct Region {
     int x0 = INT_MAX, y0 = INT_MAX, x1 = -1, y1 = -1;
     double inicios = 0, pixeles = 0;
