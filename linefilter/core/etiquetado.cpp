@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <deque>
 #include <iostream>
-#include <utility>
+#include <vector>
 
 namespace {
 
@@ -19,28 +18,38 @@ int creceRegion(uint16_t* imagen, const Dimensiones* dims, int fila, int columna
                 int valor) {
   const int filas = dims->dim0;
   const int columnas = dims->dim1;
-  const auto muestra = [&](int r, int c) -> uint16_t& {
-    return imagen[static_cast<std::size_t>(r) * static_cast<std::size_t>(columnas) +
-                  static_cast<std::size_t>(c)];
+  const auto ancho = static_cast<std::size_t>(columnas);
+  const auto marca = static_cast<uint16_t>(etiqueta);
+  // The queue is the list of the samples marked so far, in the order they
+  // were marked, read from `frente` on; kept between calls, as a slice's
+  // regions are grown one after another.
+  thread_local std::vector<std::size_t> cola;
+  cola.clear();
+  std::size_t frente = 0;
+  const auto toma = [&](std::size_t i) {
+    if (imagen[i] != valor) return;
+    imagen[i] = marca;
+    cola.push_back(i);
   };
-
-  muestra(fila, columna) = static_cast<uint16_t>(etiqueta);
-  int tamano = 0;
-  std::deque<std::pair<int, int>> cola;
-  std::pair<int, int> actual{fila, columna};
+  std::size_t actual = static_cast<std::size_t>(fila) * ancho + static_cast<std::size_t>(columna);
+  imagen[actual] = marca;
   for (;;) {
-    const auto [r, c] = actual;
-    const int r0 = std::max(r - 1, 0), r1 = std::min(r + 1, filas - 1);
-    const int c0 = std::max(c - 1, 0), c1 = std::min(c + 1, columnas - 1);
-    for (int rr = r0; rr <= r1; ++rr) {
-      for (int cc = c0; cc <= c1; ++cc) {
-        uint16_t& m = muestra(rr, cc);
-        if (m == valor) {
-          m = static_cast<uint16_t>(etiqueta);
-          cola.emplace_back(rr, cc);
-          ++tamano;
-        }
-      }
+    const int r = static_cast<int>(actual / ancho), c = static_cast<int>(actual % ancho);
+    if (r > 0 && r + 1 < filas && c > 0 && c + 1 < columnas) {
+      // Away from the edges the window is whole: its nine samples row by
+      // row, as the clipped scan below takes them.
+      for (const std::size_t i : {actual - ancho - 1, actual - ancho, actual - ancho + 1})
+        toma(i);
+      toma(actual - 1);
+      toma(actual);
+      toma(actual + 1);
+      for (const std::size_t i : {actual + ancho - 1, actual + ancho, actual + ancho + 1})
+        toma(i);
+    } else {
+      const int r0 = std::max(r - 1, 0), r1 = std::min(r + 1, filas - 1);
+      const int c0 = std::max(c - 1, 0), c1 = std::min(c + 1, columnas - 1);
+      for (int rr = r0; rr <= r1; ++rr)
+        for (int cc = c0; cc <= c1; ++cc) toma(static_cast<std::size_t>(rr) * ancho + static_cast<std::size_t>(cc));
     }
     // The growth ends here by design: whatever is still unmarked is picked up
     // again by the caller's scan as further regions.
@@ -48,11 +57,10 @@ int creceRegion(uint16_t* imagen, const Dimensiones* dims, int fila, int columna
       std::cout << "entro lim\n";
       break;
     }
-    if (cola.empty()) break;
-    actual = cola.front();
-    cola.pop_front();
+    if (frente == cola.size()) break;
+    actual = cola[frente++];
   }
-  return tamano;
+  return static_cast<int>(cola.size());
 }
 
 ListaRegiones etiquetaRegiones(uint16_t* imagen, const Dimensiones* dims, int valor) {

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "captura.h"
@@ -97,6 +100,72 @@ TEST(CreceRegion, CountsTheSamplesBesidesTheSeed) {
   const int tamano = creceRegion(r.muestras.data(), &r.dims, 0, 0, 300, 255);
   EXPECT_EQ(tamano, 3);
   EXPECT_EQ(r.muestras, (std::vector<uint16_t>{300, 300, 300, 0, 300, 0, 0, 0, 0, 0, 0, 255}));
+}
+
+// The growth as first written: a queue of (row, column) pairs and the
+// clipped window everywhere.
+int creceRegionPlano(std::vector<uint16_t>& m, int filas, int columnas, int fila, int columna, int etiqueta,
+                     int valor, std::string& salida) {
+  const auto en = [&](int r, int c) -> uint16_t& { return m[static_cast<std::size_t>(r) * columnas + c]; };
+  en(fila, columna) = static_cast<uint16_t>(etiqueta);
+  int tamano = 0;
+  std::deque<std::pair<int, int>> cola;
+  std::pair<int, int> actual{fila, columna};
+  for (;;) {
+    const auto [r, c] = actual;
+    for (int rr = std::max(r - 1, 0); rr <= std::min(r + 1, filas - 1); ++rr)
+      for (int cc = std::max(c - 1, 0); cc <= std::min(c + 1, columnas - 1); ++cc)
+        if (en(rr, cc) == valor) {
+          en(rr, cc) = static_cast<uint16_t>(etiqueta);
+          cola.emplace_back(rr, cc);
+          ++tamano;
+        }
+    if (r == filas - 2 && c == columnas - 2) {
+      salida += "entro lim\n";
+      break;
+    }
+    if (cola.empty()) break;
+    actual = cola.front();
+    cola.pop_front();
+  }
+  return tamano;
+}
+
+// Random slices of odd shapes, sparse to nearly full, so that regions of
+// every form meet the edges and the next-to-last corner (where the growth
+// is cut, and what it has not reached yet depends on the order it went in):
+// the same labels, sizes and lines as the plain growth.
+TEST(EtiquetaRegiones, GrowsAsThePlainQueueOnRandomSlices) {
+  std::mt19937 azar(7);
+  const std::pair<int, int> formas[] = {{1, 1}, {1, 40}, {40, 1}, {2, 2}, {3, 3}, {7, 13}, {31, 17}, {64, 61}, {101, 3}};
+  for (const auto& [filas, columnas] : formas)
+    for (const int porMil : {200, 450, 600, 900})
+      for (int repeticion = 0; repeticion < 6; ++repeticion) {
+        std::vector<uint16_t> v(static_cast<std::size_t>(filas) * columnas);
+        for (uint16_t& m : v) m = static_cast<int>(azar() % 1000) < porMil ? 255 : static_cast<uint16_t>(azar() % 3);
+        // Every other time, a column down to that corner and the row across
+        // it, so that a growth from the top reaches the corner early.
+        if (repeticion % 2 == 1 && filas >= 2 && columnas >= 2) {
+          for (int f = 0; f <= filas - 2; ++f) v[static_cast<std::size_t>(f) * columnas + columnas - 2] = 255;
+          for (int c = 0; c < columnas; ++c) v[static_cast<std::size_t>(filas - 2) * columnas + c] = 255;
+        }
+        std::vector<uint16_t> esperado = v;
+        std::string salidaEsperada;
+        std::vector<int> tamanos;
+        int etiqueta = 256;
+        for (std::size_t i = 0; i < esperado.size(); ++i)
+          if (esperado[i] == 255)
+            tamanos.push_back(creceRegionPlano(esperado, filas, columnas, static_cast<int>(i) / columnas,
+                                               static_cast<int>(i) % columnas, etiqueta++, 255, salidaEsperada));
+        Dimensiones dims{filas, columnas};
+        Captura salida;
+        const ListaRegiones lista = etiquetaRegiones(v.data(), &dims, 255);
+        const std::string caso = std::to_string(filas) + "x" + std::to_string(columnas) + " at " +
+                                 std::to_string(porMil) + " per thousand";
+        ASSERT_EQ(v, esperado) << caso;
+        ASSERT_EQ(lista.tamanos, tamanos) << caso;
+        ASSERT_EQ(salida.texto(), salidaEsperada) << caso;
+      }
 }
 
 // 65536 isolated samples need more labels than 16 bits hold above 255: the
