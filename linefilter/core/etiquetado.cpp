@@ -20,16 +20,19 @@ int creceRegion(uint16_t* imagen, const Dimensiones* dims, int fila, int columna
   const int columnas = dims->dim1;
   const auto ancho = static_cast<std::size_t>(columnas);
   const auto marca = static_cast<uint16_t>(etiqueta);
-  // The queue is the list of the samples marked so far, in the order they
-  // were marked, read from `frente` on; kept between calls, as a slice's
-  // regions are grown one after another.
+  // The queue: the samples marked and not yet processed, from `frente` on.
+  // The processed ones before it are dropped once they are half of it, so
+  // that it holds about the growth's front, not the whole region; it is kept
+  // between calls, as a slice's regions are grown one after another.
   thread_local std::vector<std::size_t> cola;
   cola.clear();
   std::size_t frente = 0;
+  int tamano = 0;
   const auto toma = [&](std::size_t i) {
     if (imagen[i] != valor) return;
     imagen[i] = marca;
     cola.push_back(i);
+    ++tamano;
   };
   std::size_t actual = static_cast<std::size_t>(fila) * ancho + static_cast<std::size_t>(columna);
   imagen[actual] = marca;
@@ -59,8 +62,12 @@ int creceRegion(uint16_t* imagen, const Dimensiones* dims, int fila, int columna
     }
     if (frente == cola.size()) break;
     actual = cola[frente++];
+    if (frente >= 4096 && 2 * frente >= cola.size()) {
+      cola.erase(cola.begin(), cola.begin() + static_cast<std::ptrdiff_t>(frente));
+      frente = 0;
+    }
   }
-  return static_cast<int>(cola.size());
+  return tamano;
 }
 
 ListaRegiones etiquetaRegiones(uint16_t* imagen, const Dimensiones* dims, int valor) {

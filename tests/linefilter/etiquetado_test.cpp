@@ -137,7 +137,9 @@ int creceRegionPlano(std::vector<uint16_t>& m, int filas, int columnas, int fila
 // the same labels, sizes and lines as the plain growth.
 TEST(EtiquetaRegiones, GrowsAsThePlainQueueOnRandomSlices) {
   std::mt19937 azar(7);
-  const std::pair<int, int> formas[] = {{1, 1}, {1, 40}, {40, 1}, {2, 2}, {3, 3}, {7, 13}, {31, 17}, {64, 61}, {101, 3}};
+  // The last is large enough for a region's queue to drop what it has processed.
+  const std::pair<int, int> formas[] = {{1, 1},   {1, 40},  {40, 1},  {2, 2},   {3, 3},
+                                        {7, 13},  {31, 17}, {64, 61}, {101, 3}, {150, 173}};
   for (const auto& [filas, columnas] : formas)
     for (const int porMil : {200, 450, 600, 900})
       for (int repeticion = 0; repeticion < 6; ++repeticion) {
