@@ -44,6 +44,10 @@ class SinSalida {
   std::streambuf* anterior_;
 };
 
+// The detection's parameters of an untouched dialog, as the calls below
+// take them.
+constexpr int kSpeed = 2, kNAng = 128, kLMinLine = 40, kMinSize = 50, kMaxSize = 100000;
+
 MapaParametros parametrosPorDefecto() {
   return {{"nIts", "25"},     {"s", "1"},         {"w", "2"},           {"th", "150"},
           {"dl", ""},         {"nAng", "128"},    {"lLine", "75"},      {"lMinLine", "40"},
@@ -78,7 +82,7 @@ const Etapas& etapas(int lado) {
   umbralizacion(e.umbralizada.data(), e.dims, 150);
   e.etiquetada = e.umbralizada;
   Dimensiones d = e.dims;
-  e.hallazgos = buscaSegmentos(e.etiquetada.data(), &d, 2, 128, 40, 50, 100000);
+  e.hallazgos = buscaSegmentos(e.etiquetada.data(), &d, kSpeed, kNAng, kLMinLine, kMinSize, kMaxSize);
   e.segmentos = podaHallazgos(e.etiquetada.data(), &d, e.hallazgos);
   return e;
 }
@@ -145,7 +149,7 @@ void sobreLaUmbralizada(benchmark::State& state, const Etapas& e, Detecta detect
     std::vector<uint16_t> v = e.umbralizada;
     Dimensiones d = e.dims;
     state.ResumeTiming();
-    benchmark::DoNotOptimize(detecta(v.data(), &d, 2, 128, 40, 50, 100000));
+    benchmark::DoNotOptimize(detecta(v.data(), &d, kSpeed, kNAng, kLMinLine, kMinSize, kMaxSize));
   }
 }
 
@@ -172,24 +176,30 @@ void Rayos(benchmark::State& state) {
   sobreLaUmbralizada(state, e, [](uint16_t* v, Dimensiones* d, auto... parametros) {
     return buscaSegmentos(v, d, parametros...);
   });
+  // The regions the search keeps by size, labelled as the search labels them.
+  std::vector<uint16_t> v = e.umbralizada;
+  Dimensiones filasColumnas{e.dims.dim1, e.dims.dim0};
+  const ListaRegiones kept = [&] {
+    SinSalida silencio;
+    return filtraTamano(etiquetaRegiones(v.data(), &filasColumnas, 255), kMaxSize, kMinSize);
+  }();
   struct Region {
+    bool guardada = false;
     int x0 = INT_MAX, y0 = INT_MAX, x1 = -1, y1 = -1;
-    double inicios = 0, pixeles = 0;
+    double inicios = 0;
   };
-  std::map<uint16_t, Region> regiones;
+  std::vector<Region> regiones(65536);
+  for (int etiqueta : kept.etiquetas) regiones[static_cast<std::size_t>(etiqueta)].guardada = true;
   for (int y = 0; y < e.dims.dim1; ++y)
     for (int x = 0; x < e.dims.dim0; ++x) {
-      const uint16_t etiqueta = e.etiquetada[static_cast<std::size_t>(y) * e.dims.dim0 + x];
-      if (etiqueta < 256) continue;
-      Region& r = regiones[etiqueta];
-      r.x0 = std::min(r.x0, x), r.x1 = std::max(r.x1, x), r.y0 = std::min(r.y0, y), r.y1 = std::max(r.y1, y);
-      r.inicios += x % 2 == 0 && y % 2 == 0;
-      r.pixeles += 1;
+      Region& g = regiones[v[static_cast<std::size_t>(y) * e.dims.dim0 + x]];
+      if (!g.guardada) continue;
+      g.x0 = std::min(g.x0, x), g.x1 = std::max(g.x1, x), g.y0 = std::min(g.y0, y), g.y1 = std::max(g.y1, y);
+      g.inicios += x % kSpeed == 0 && y % kSpeed == 0;
     }
   double trabajo = 0;
-  for (const auto& [etiqueta, r] : regiones)
-    if (r.pixeles > 51 && r.pixeles <= 100000)
-      trabajo += r.inicios * std::sqrt(static_cast<double>(r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1));
+  for (const Region& r : regiones)
+    if (r.guardada) trabajo += r.inicios * std::sqrt(static_cast<double>(r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1));
   state.counters["trabajo/MP"] = trabajo * 1e6 / (static_cast<double>(e.dims.dim0) * e.dims.dim1);
 }
 
@@ -221,7 +231,7 @@ void Etiquetado(benchmark::State& state) {
     Dimensiones d{e.dims.dim1, e.dims.dim0};
     state.ResumeTiming();
     const ListaRegiones lista = etiquetaRegiones(v.data(), &d, 255);
-    benchmark::DoNotOptimize(filtraTamano(lista, 100000, 50));
+    benchmark::DoNotOptimize(filtraTamano(lista, kMaxSize, kMinSize));
   }
 }
 
@@ -237,7 +247,7 @@ void DeteccionDificil(benchmark::State& state) {
     std::vector<uint16_t> v = escena;
     Dimensiones d{lado, lado};
     state.ResumeTiming();
-    const MapaSegmentos m = hallaSegmentos(v.data(), &d, 2, 128, 40, 50, 100000);
+    const MapaSegmentos m = hallaSegmentos(v.data(), &d, kSpeed, kNAng, kLMinLine, kMinSize, kMaxSize);
     segmentos = 0;
     for (const auto& [k, g] : m) segmentos += static_cast<double>(g.size());
   }
