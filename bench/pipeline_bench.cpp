@@ -71,8 +71,8 @@ const Etapas& etapas(int lado) {
   Etapas& e = cache[lado];
   e.dims = {lado, lado};
   e.original = barrasConRuido(lado);
-  const std::vector<float> f = difusionAnisotropica(e.original.data(), e.dims, 25, 1, 2000, 0.14);
-  e.suavizada = flotanteAU16(f.data(), static_cast<int>(f.size()));
+  e.suavizada.resize(e.original.size());
+  difusionAU16(e.original.data(), e.dims, 25, 1, 2000, 0.14, e.suavizada.data());
   const Filas<double> g = filtroGradiente(aFilas(e.suavizada.data(), e.dims), e.dims, 2, 1);
   for (const auto& fila : g)
     for (double x : fila) e.gradiente.push_back(dobleAU16(x));
@@ -111,9 +111,10 @@ void Completo(benchmark::State& state) {
 void Difusion(benchmark::State& state) {
   const Etapas& e = etapas(static_cast<int>(state.range(0)));
   SinSalida silencio;
+  std::vector<uint16_t> salida(e.original.size());
   for (auto _ : state) {
-    const std::vector<float> f = difusionAnisotropica(e.original.data(), e.dims, 25, 1, 2000, 0.14);
-    benchmark::DoNotOptimize(flotanteAU16(f.data(), static_cast<int>(f.size())));
+    difusionAU16(e.original.data(), e.dims, 25, 1, 2000, 0.14, salida.data());
+    benchmark::DoNotOptimize(salida.data());
   }
 }
 

@@ -539,14 +539,31 @@ Juego juego() {
   return {iteraFilasBase, conduccionesBase};
 }
 
-}  // namespace
+// dobleAU16 of each value, in lanes: a value that fits 32 bits keeps the
+// same low 16 bits truncated to 32 as to 64; the few others (and NaN) are
+// taken again one by one.
+[[gnu::target_clones("avx512f", "avx2", "default")]] void aU16(const float* valores, uint16_t* salida,
+                                                               std::size_t n) {
+  int fuera = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float v = valores[i];
+    const bool cabe = std::fabs(v) < 0x1p31f;
+    salida[i] = static_cast<uint16_t>(static_cast<int32_t>(cabe ? v : 0.0f));
+    fuera |= !cabe;
+  }
+  if (!fuera) return;
+  for (std::size_t i = 0; i < n; ++i)
+    if (!(std::fabs(valores[i]) < 0x1p31f)) salida[i] = dobleAU16(valores[i]);
+}
 
-std::vector<float> difusionAnisotropica(const uint16_t* imagen, const Dimensiones& dims,
-                                        int iteraciones, int opcion, int kappa, double delta_t) {
-  const std::size_t n = numMuestras(dims);
-  if (!anunciaDifusion(iteraciones, opcion, kappa, delta_t) || n == 0 || iteraciones <= 0)
-    return std::vector<float>(imagen, imagen + n);
-
+// The fast diffusion of a non-empty image by at least one iteration of a
+// known option, each row of the result handed to entrega(row, i) as the
+// last step reads it: the callers keep it in the form they need without a
+// full-size copy of their own. The input is read only before the first
+// iteration, so the result may go back into it.
+template <typename Entrega>
+void difunde(const uint16_t* imagen, const Dimensiones& dims, int iteraciones, int opcion, int kappa,
+             double delta_t, Entrega entrega) {
   const std::size_t n0 = static_cast<std::size_t>(dims.dim0);
   const std::size_t n1 = static_cast<std::size_t>(dims.dim1);
   const std::size_t ancho = n1 + 2;
@@ -557,7 +574,6 @@ std::vector<float> difusionAnisotropica(const uint16_t* imagen, const Dimensione
   // touches their pages first on its own core.
   const std::size_t total = (n0 + 2) * ancho;
   const auto p = std::make_unique_for_overwrite<float[]>(total), q = std::make_unique_for_overwrite<float[]>(total);
-  std::vector<float> img(n);
   const auto preparaFilas = [&](std::size_t desde, std::size_t hasta) {
     if (desde == 0) {
       std::fill_n(&p[0], ancho, -1.0f);
@@ -609,11 +625,35 @@ std::vector<float> difusionAnisotropica(const uint16_t* imagen, const Dimensione
                                                &pequenas[it + 1]};
                        itera(paso, desde, hasta);
                      } else {
-                       for (std::size_t i = desde; i < hasta; ++i)
-                         std::copy_n(ultima + (i + 1) * ancho + 1, n1, &img[i * n1]);
+                       for (std::size_t i = desde; i < hasta; ++i) entrega(ultima + (i + 1) * ancho + 1, i);
                      }
                    });
+}
+
+}  // namespace
+
+std::vector<float> difusionAnisotropica(const uint16_t* imagen, const Dimensiones& dims,
+                                        int iteraciones, int opcion, int kappa, double delta_t) {
+  const std::size_t n = numMuestras(dims);
+  if (!anunciaDifusion(iteraciones, opcion, kappa, delta_t) || n == 0 || iteraciones <= 0)
+    return std::vector<float>(imagen, imagen + n);
+  std::vector<float> img(n);
+  const std::size_t n1 = static_cast<std::size_t>(dims.dim1);
+  difunde(imagen, dims, iteraciones, opcion, kappa, delta_t,
+          [&](const float* fila, std::size_t i) { std::copy_n(fila, n1, &img[i * n1]); });
   return img;
+}
+
+void difusionAU16(const uint16_t* imagen, const Dimensiones& dims, int iteraciones, int opcion, int kappa,
+                  double delta_t, uint16_t* salida) {
+  const std::size_t n = numMuestras(dims);
+  if (!anunciaDifusion(iteraciones, opcion, kappa, delta_t) || n == 0 || iteraciones <= 0) {
+    if (salida != imagen) std::copy_n(imagen, n, salida);
+    return;
+  }
+  const std::size_t n1 = static_cast<std::size_t>(dims.dim1);
+  difunde(imagen, dims, iteraciones, opcion, kappa, delta_t,
+          [&](const float* fila, std::size_t i) { aU16(fila, salida + i * n1, n1); });
 }
 
 std::vector<float> difusionAnisotropicaReferencia(const uint16_t* imagen, const Dimensiones& dims,
@@ -674,27 +714,6 @@ uint16_t dobleAU16(double v) {
   if (!(v > -9223372036854775808.0 && v < 9223372036854775808.0)) return 0;
   return static_cast<uint16_t>(static_cast<uint64_t>(static_cast<int64_t>(v)));
 }
-
-namespace {
-
-// dobleAU16 of each value, in lanes: a value that fits 32 bits keeps the
-// same low 16 bits truncated to 32 as to 64; the few others (and NaN) are
-// taken again one by one.
-[[gnu::target_clones("avx512f", "avx2", "default")]] void aU16(const float* valores, uint16_t* salida,
-                                                               std::size_t n) {
-  int fuera = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const float v = valores[i];
-    const bool cabe = std::fabs(v) < 0x1p31f;
-    salida[i] = static_cast<uint16_t>(static_cast<int32_t>(cabe ? v : 0.0f));
-    fuera |= !cabe;
-  }
-  if (!fuera) return;
-  for (std::size_t i = 0; i < n; ++i)
-    if (!(std::fabs(valores[i]) < 0x1p31f)) salida[i] = dobleAU16(valores[i]);
-}
-
-}  // namespace
 
 std::vector<uint16_t> flotanteAU16(const float* valores, int cuenta) {
   const std::size_t n = cuenta > 0 ? static_cast<std::size_t>(cuenta) : 0;

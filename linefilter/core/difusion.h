@@ -19,6 +19,12 @@ std::vector<float> difusionAnisotropica(const uint16_t* imagen, const Dimensione
 std::vector<float> difusionAnisotropicaReferencia(const uint16_t* imagen, const Dimensiones& dims,
                                                   int iteraciones, int opcion, int kappa, double delta_t);
 
+// flotanteAU16 of difusionAnisotropica's result, written to the dim0 x dim1
+// values of salida (which may be imagen itself) without a full-size array
+// of floats or a second array of samples.
+void difusionAU16(const uint16_t* imagen, const Dimensiones& dims, int iteraciones, int opcion, int kappa,
+                  double delta_t, uint16_t* salida);
+
 // The conduction of each difference as the fast diffusion takes it: for
 // opcion 1 exp(-q), q = (g/kappa)^2 in single precision, the exponential in
 // double precision rounded to float, as the library gives it.

@@ -121,10 +121,7 @@ void procesaImagen(uint16_t* muestras, Dimensiones* dims, MapaParametros paramet
 
   if (suavizado) {
     std::cout << "nIts: " << nIts << '\n';
-    const std::vector<float> suave =
-        difusionAnisotropica(muestras, *dims, nIts, kOpcionDifusion, kKappa, kDeltaT);
-    const std::vector<uint16_t> enteras = flotanteAU16(suave.data(), static_cast<int>(n));
-    std::copy(enteras.begin(), enteras.end(), muestras);
+    difusionAU16(muestras, *dims, nIts, kOpcionDifusion, kKappa, kDeltaT, muestras);
   }
 
   if (conGradiente) {

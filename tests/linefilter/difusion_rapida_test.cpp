@@ -2,6 +2,7 @@
 // exactly the plain reading's floats, on any image.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -108,6 +109,47 @@ TEST_P(DifusionRapida, GivesThePlainReadingsFloatsOnRandomImagesOfOddSizes) {
             << t.dim0 << "x" << t.dim1 << " option " << opcion << " sample " << i << ": " << rapida[i]
             << " vs " << plana[i];
     }
+  }
+}
+
+// The pipeline's smoothing goes straight to samples, into the slice it read
+// or beside it: the samples must be those of the floats, NaN windows
+// included, the image left alone when the iterations or the option ask for
+// nothing, and the lines written the same.
+TEST_P(DifusionRapida, SamplesStraightFromTheDiffusionAreThoseOfItsFloats) {
+  struct Caso {
+    int dim0, dim1, iteraciones, opcion;
+  };
+  const Caso casos[] = {{1, 1, 3, 1}, {1, 29, 3, 2}, {29, 1, 3, 1}, {2, 2, 2, 1}, {31, 37, 5, 1},
+                        {130, 67, 4, 2}, {301, 523, 3, 1}, {40, 50, 0, 1}, {40, 50, 3, 7}, {0, 5, 3, 1}};
+  std::mt19937 azar(4242);
+  for (const Caso& c : casos) {
+    const std::size_t n = static_cast<std::size_t>(std::max(c.dim0, 0)) * static_cast<std::size_t>(c.dim1);
+    std::vector<uint16_t> imagen(n);
+    for (auto& v : imagen) v = azar() % 5 == 0 ? 0 : static_cast<uint16_t>(azar());
+    const Dimensiones d{c.dim0, c.dim1};
+    std::vector<uint16_t> esperadas, aparte(n, 1), enSitio = imagen;
+    std::string lineas, lineasAparte;
+    {
+      Captura captura;
+      const std::vector<float> f = difusionAnisotropica(imagen.data(), d, c.iteraciones, c.opcion, 2000, 0.14);
+      esperadas = flotanteAU16(f.data(), static_cast<int>(f.size()));
+      lineas = captura.texto();
+    }
+    {
+      Captura captura;
+      difusionAU16(imagen.data(), d, c.iteraciones, c.opcion, 2000, 0.14, aparte.data());
+      lineasAparte = captura.texto();
+    }
+    {
+      Captura silencio;
+      difusionAU16(enSitio.data(), d, c.iteraciones, c.opcion, 2000, 0.14, enSitio.data());
+    }
+    const std::string caso = std::to_string(c.dim0) + "x" + std::to_string(c.dim1) + " iterations " +
+                             std::to_string(c.iteraciones) + " option " + std::to_string(c.opcion);
+    EXPECT_EQ(aparte, esperadas) << caso;
+    EXPECT_EQ(enSitio, esperadas) << caso;
+    EXPECT_EQ(lineasAparte, lineas) << caso;
   }
 }
 
