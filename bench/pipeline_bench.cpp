@@ -108,6 +108,31 @@ void Completo(benchmark::State& state) {
   }
 }
 
+// The whole run on the 512 x 512 slice repeated side by side up to the
+// size asked for: the scene's work per megapixel is then the same at every
+// size (but for regions joined across the seams), so the time per
+// megapixel shows how the run itself scales, apart from the larger
+// regions a larger noisy slice holds.
+void CompletoEnMosaico(benchmark::State& state) {
+  const int lado = static_cast<int>(state.range(0));
+  const std::vector<uint16_t> tesela = barrasConRuido(512);
+  std::vector<uint16_t> mosaico(static_cast<std::size_t>(lado) * lado);
+  for (int y = 0; y < lado; ++y)
+    for (int x = 0; x < lado; ++x)
+      mosaico[static_cast<std::size_t>(y) * lado + x] = tesela[static_cast<std::size_t>(y % 512) * 512 + x % 512];
+  const MapaParametros p = parametrosPorDefecto();
+  const std::string datos = carpetaDatos();
+  SinSalida silencio;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<uint16_t> v = mosaico;
+    Dimensiones d{lado, lado};
+    state.ResumeTiming();
+    procesaImagen(v.data(), &d, p, datos);
+    benchmark::DoNotOptimize(v.data());
+  }
+}
+
 void Difusion(benchmark::State& state) {
   const Etapas& e = etapas(static_cast<int>(state.range(0)));
   SinSalida silencio;
@@ -281,6 +306,7 @@ void Tamanos(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(Completo)->Apply(Tamanos);
+BENCHMARK(CompletoEnMosaico)->Arg(512)->Arg(1024)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Difusion)->Apply(Tamanos);
 BENCHMARK(Gradiente)->Apply(Tamanos);
 BENCHMARK(EstiramientoYUmbral)->Apply(Tamanos);
