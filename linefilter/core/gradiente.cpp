@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 #include <stdexcept>
 
 #include "difusion.h"
@@ -201,10 +202,16 @@ void gradienteAU16(const uint16_t* entrada, const Dimensiones& dims, int w, int 
     return;
   }
   // Each band reads its rows and the one on either side from the input, so
-  // the output may only be written once every band has read what it needs.
-  std::vector<uint16_t> resultado(n0 * n1);
-  enBandas(n0, n1, [&](std::size_t desde, std::size_t hasta) {
+  // the output may only be written once every band has read what it needs:
+  // each band first fills its rows of a slice of its own (touching their
+  // pages on its own core), then, at the next step, copies them out.
+  const auto resultado = std::make_unique_for_overwrite<uint16_t[]>(n0 * n1);
+  enBandasPorPasos(n0, n1, 2, [&](std::size_t desde, std::size_t hasta, int paso) {
     if (desde >= hasta) return;
+    if (paso == 1) {
+      std::copy(&resultado[desde * n1], &resultado[hasta * n1], salida + desde * n1);
+      return;
+    }
     Suavizado suavizado(entrada, n0, n1, w, static_cast<double>(s));
     // The smoothed rows x - 1, x and x + 1 for output row x, where they exist.
     std::vector<double> antes(n1), actual(n1), despues(n1);
@@ -217,10 +224,9 @@ void gradienteAU16(const uint16_t* entrada, const Dimensiones& dims, int w, int 
       const double* mas = x + 1 < n0 ? despues.data() : actual.data();
       const double* menos = x > 0 ? antes.data() : actual.data();
       const bool centrada = x > 0 && x + 1 < n0;
-      magnitudes(menos, actual.data(), mas, centrada ? 0.5 : 1.0, n1, resultado.data() + x * n1);
+      magnitudes(menos, actual.data(), mas, centrada ? 0.5 : 1.0, n1, &resultado[x * n1]);
       std::swap(antes, actual);
       std::swap(actual, despues);
     }
   });
-  std::copy(resultado.begin(), resultado.end(), salida);
 }
