@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -114,26 +115,34 @@ void procesaImagen(uint16_t* muestras, Dimensiones* dims, MapaParametros paramet
 
   const bool deteccion = parametros.count("dl") > 0;
 
-  // The picture as it was before any stage: detection paints over it.
+  // Detection paints over the picture as it was before any stage, so the
+  // stages then work on a slice of their own and the caller's samples stay
+  // the picture; otherwise they work on the caller's samples.
   const std::size_t n = numMuestras(dims);
-  std::vector<uint16_t> guardada;
-  if (deteccion) guardada.assign(muestras, muestras + n);
+  std::unique_ptr<uint16_t[]> propia;
+  uint16_t* etapa = muestras;
+  if (deteccion) {
+    propia = std::make_unique_for_overwrite<uint16_t[]>(n);
+    etapa = propia.get();
+    // The smoothing writes it whole; without it the stages start from a copy.
+    if (!suavizado) std::copy_n(muestras, n, etapa);
+  }
 
   if (suavizado) {
     std::cout << "nIts: " << nIts << '\n';
-    difusionAU16(muestras, *dims, nIts, kOpcionDifusion, kKappa, kDeltaT, muestras);
+    difusionAU16(muestras, *dims, nIts, kOpcionDifusion, kKappa, kDeltaT, etapa);
   }
 
   if (conGradiente) {
     std::cout << "s: " << s << ", " << w << '\n';
-    gradienteAU16(muestras, *dims, w, s, muestras);
+    gradienteAU16(etapa, *dims, w, s, etapa);
   }
 
-  normalizaCDF(muestras, *dims, kSalidaMin, kSalidaMax, kPorcentaje);
+  normalizaCDF(etapa, *dims, kSalidaMin, kSalidaMax, kPorcentaje);
 
   if (umbral) {
     std::cout << "Umbralizacion\n";
-    umbralizacion(muestras, *dims, th);
+    umbralizacion(etapa, *dims, th);
   }
 
   if (!deteccion) return;
@@ -141,9 +150,8 @@ void procesaImagen(uint16_t* muestras, Dimensiones* dims, MapaParametros paramet
   std::cout << "Line Detection\n";
   std::swap(dims->dim0, dims->dim1);
   const MapaSegmentos resultado =
-      hallaSegmentos(muestras, dims, speed, nAng, lMinLine, minSize, maxSize);
-  pintaSegmentos(guardada.data(), dims, resultado, tipoOutput);
-  std::copy(guardada.begin(), guardada.end(), muestras);
+      hallaSegmentos(etapa, dims, speed, nAng, lMinLine, minSize, maxSize);
+  pintaSegmentos(muestras, dims, resultado, tipoOutput);
 
   preparaCarpeta(carpetaDatos);
   escribeLongitudes(resultado, carpetaDatos + "/dataLen.dat");

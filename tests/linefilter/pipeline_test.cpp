@@ -88,6 +88,37 @@ TEST_F(Pipeline, DetectionPaintsOverTheUnprocessedSliceAndWritesTheFiles) {
   }
 }
 
+// With every stage on, the segments are those found on the slice the stages
+// leave, and they are painted over the caller's picture as it came.
+TEST_F(Pipeline, DetectionAfterEveryStageFindsOnTheirSliceAndPaintsTheOriginal) {
+  Corte corte;
+  MapaParametros p = parametrosBase();
+  p["nIts"] = "2";
+  p["s"] = "1";
+  p["w"] = "3";
+  p["th"] = "20";
+  p["dl"] = "";
+
+  Corte etapas, esperado;
+  {
+    Captura silencio;
+    const std::vector<float> f = difusionAnisotropica(etapas.muestras.data(), etapas.dims, 2, 1, 2000, 0.14);
+    etapas.muestras = flotanteAU16(f.data(), static_cast<int>(f.size()));
+    gradienteAU16(etapas.muestras.data(), etapas.dims, 3, 1, etapas.muestras.data());
+    normalizaCDF(etapas.muestras.data(), etapas.dims, 0, 255, 5);
+    umbralizacion(etapas.muestras.data(), etapas.dims, 20);
+    Dimensiones d{Corte::kInterior, Corte::kExterior};
+    const MapaSegmentos segmentos = hallaSegmentos(etapas.muestras.data(), &d, 2, 4, 40, 50, 100000);
+    ASSERT_FALSE(segmentos.empty());
+    pintaSegmentos(esperado.muestras.data(), &d, segmentos, 'n');
+  }
+  ASSERT_NE(esperado.muestras, Corte().muestras);
+
+  Captura silencio;
+  procesaImagen(corte.muestras.data(), &corte.dims, p, carpeta.en("data"));
+  EXPECT_EQ(corte.muestras, esperado.muestras);
+}
+
 // Each stage is switched on by its key alone; the driver runs them in order
 // with the fixed smoothing constants, and the buffer keeps the result when
 // detection is off.
