@@ -209,15 +209,22 @@ bool masFondoQue(const Camino& camino, int pasos, int umbral) {
   Tramo pila[64];
   int n = 0;
   // The first block is walked before any box is asked. A path through a
-  // sparse region meets background there, and is walked on for a while, as
-  // the plain walk does: it mostly crosses soon, before its box would have
-  // said anything. One inside a solid region meets none, and its boxes then
-  // end it.
+  // sparse region meets background there, and is walked on, as the plain
+  // walk does, for as long as its background keeps the pace crossing asks
+  // (umbral in pasos): it mostly crosses before its boxes would have said
+  // anything, and in a larger region, whose paths are longer, it would ask
+  // them all the more often. One inside a solid region meets none, and its
+  // boxes then end it.
   int desde = std::min(pasos, kBloque);
   long long aciertos = camino.fondo(0, desde, umbral);
   if (aciertos > umbral) return true;
-  if (aciertos > 0 && desde < pasos) {
-    const int hasta = std::min(pasos, 64);
+  // Then on to sample 64 if the block met any, and 64 samples at a time.
+  const auto alPaso = [&] {
+    return desde == kBloque ? aciertos > 0
+                            : aciertos * static_cast<long long>(pasos) >= static_cast<long long>(umbral) * desde;
+  };
+  while (desde < pasos && alPaso()) {
+    const int hasta = std::min(pasos, (desde / 64 + 1) * 64);
     aciertos += camino.fondo(desde, hasta, static_cast<int>(umbral - aciertos));
     desde = hasta;
     if (aciertos > umbral) return true;
