@@ -199,10 +199,11 @@ class Camino {
 };
 
 // Whether more than umbral of the samples 0 ... pasos - 1 are background,
-// passing over the stretches whose boxes hold too little background: the
-// stretch is halved while its bound leaves the answer open, and short ones
-// are walked, the earlier half first, in the plain walk's order.
-bool masFondoQue(const Camino& camino, int pasos, int umbral) {
+// given that aciertos of those before desde are, passing over the
+// stretches whose boxes hold too little background: the stretch is halved
+// while its bound leaves the answer open, and short ones are walked, the
+// earlier half first, in the plain walk's order.
+bool masFondoQue(const Camino& camino, int pasos, int umbral, int desde, long long aciertos) {
   struct Tramo {
     int desde, hasta, cota;
   };
@@ -216,8 +217,6 @@ bool masFondoQue(const Camino& camino, int pasos, int umbral) {
   // anything, and in a larger region, whose paths are longer, it would ask
   // them all the more often. One inside a solid region meets none, and its
   // boxes then end it.
-  int desde = std::min(pasos, kBloque);
-  long long aciertos = camino.fondo(0, desde, umbral);
   if (aciertos > umbral) return true;
   // Then on to sample 64 if the block met any, and 64 samples at a time.
   const auto alPaso = [&] {
@@ -254,27 +253,54 @@ bool masFondoQue(const Camino& camino, int pasos, int umbral) {
   return aciertos > umbral;
 }
 
+// The walk of cruzaFondo set up and, with the sums, its first block
+// counted: a walk's first samples wait on its length's square root and on
+// their own divisions, so the two walks of a pair, set up one after the
+// other, have theirs read side by side.
+class Travesia {
+ public:
+  Travesia(const uint16_t* imagen, const Dimensiones* dims, PuntoReal p, PuntoReal q, int tol,
+           const SumasFondo* sumas)
+      : d_(std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y))),
+        pasos_(truncaEntero32(std::floor(d_))),
+        // The walk stops at the first sample that makes the background
+        // exceed both bounds: it crosses when all its samples hold more
+        // than their larger.
+        umbral_(std::max(tol, truncaEntero32(std::floor(kFraccionFondo * d_)))),
+        camino_(imagen, dims, p, q, d_, sumas),
+        conSumas_(sumas != nullptr) {
+    if (!conSumas_ || !(pasos_ > 0)) return;
+    desde_ = std::min(pasos_, kBloque);
+    aciertos_ = camino_.fondo(0, desde_, umbral_);
+  }
+
+  bool cruza() const {
+    if (!(pasos_ > 0)) return false;
+    if (!conSumas_) return camino_.fondo(0, pasos_, umbral_) > umbral_;
+    return masFondoQue(camino_, pasos_, umbral_, desde_, aciertos_);
+  }
+
+ private:
+  double d_;
+  int pasos_, umbral_;
+  Camino camino_;
+  bool conSumas_;
+  int desde_ = 0;
+  long long aciertos_ = 0;
+};
+
 }  // namespace
 
 bool cruzaFondo(const uint16_t* imagen, const Dimensiones* dims, PuntoReal p, PuntoReal q, int tol,
                 const SumasFondo* sumas) {
-  const double d = std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y));
-  const int lim = truncaEntero32(std::floor(kFraccionFondo * d));
-  const int pasos = truncaEntero32(std::floor(d));
-  if (!(pasos > 0)) return false;
-  // The walk stops at the first sample that makes the background exceed
-  // both bounds: it crosses when all its samples hold more than their larger.
-  const int umbral = std::max(tol, lim);
-  const Camino camino(imagen, dims, p, q, d, sumas);
-  if (!sumas) return camino.fondo(0, pasos, umbral) > umbral;
-  return masFondoQue(camino, pasos, umbral);
+  return Travesia(imagen, dims, p, q, tol, sumas).cruza();
 }
 
 bool redundantes(const uint16_t* imagen, const Dimensiones* dims, const Segmento& a,
                  const Segmento& b, int tol, const SumasFondo* sumas) {
-  const bool inicios = cruzaFondo(imagen, dims, {a.x1, a.y1}, {b.x1, b.y1}, tol, sumas);
-  const bool finales = inicios && cruzaFondo(imagen, dims, {a.x2, a.y2}, {b.x2, b.y2}, tol, sumas);
-  return !(inicios && finales);
+  const Travesia inicios(imagen, dims, {a.x1, a.y1}, {b.x1, b.y1}, tol, sumas);
+  const Travesia finales(imagen, dims, {a.x2, a.y2}, {b.x2, b.y2}, tol, sumas);
+  return !(inicios.cruza() && finales.cruza());
 }
 
 namespace {
