@@ -199,10 +199,11 @@ class Camino {
 };
 
 // Whether more than umbral of the samples 0 ... pasos - 1 are background,
-// given that aciertos of those before desde are, passing over the
-// stretches whose boxes hold too little background: the stretch is halved
-// while its bound leaves the answer open, and short ones are walked, the
-// earlier half first, in the plain walk's order.
+// given that aciertos of the first block's (those before desde, the
+// block's end) are, passing over the stretches whose boxes hold too little
+// background: the stretch is halved while its bound leaves the answer
+// open, and short ones are walked, the earlier half first, in the plain
+// walk's order.
 bool masFondoQue(const Camino& camino, int pasos, int umbral, int desde, long long aciertos) {
   struct Tramo {
     int desde, hasta, cota;
@@ -210,13 +211,13 @@ bool masFondoQue(const Camino& camino, int pasos, int umbral, int desde, long lo
   // Halving a stretch of at most 2^31 samples leaves at most 32 pending.
   Tramo pila[64];
   int n = 0;
-  // The first block is walked before any box is asked. A path through a
-  // sparse region meets background there, and is walked on, as the plain
-  // walk does, for as long as its background keeps the pace crossing asks
-  // (umbral in pasos): it mostly crosses before its boxes would have said
-  // anything, and in a larger region, whose paths are longer, it would ask
-  // them all the more often. One inside a solid region meets none, and its
-  // boxes then end it.
+  // No box is asked before the first block. A path through a sparse region
+  // meets background there, and is walked on, as the plain walk does, for
+  // as long as its background keeps the pace crossing asks (umbral in
+  // pasos): it mostly crosses before its boxes would have said anything,
+  // and in a larger region, whose paths are longer, it would ask them all
+  // the more often. One inside a solid region meets none, and its boxes
+  // then end it.
   if (aciertos > umbral) return true;
   // Then on to sample 64 if the block met any, and 64 samples at a time.
   const auto alPaso = [&] {
