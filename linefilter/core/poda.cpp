@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <immintrin.h>
 #include <iostream>
-#include <iterator>
 #include <vector>
 
 #include "enteros.h"
@@ -328,10 +327,7 @@ std::deque<Segmento> podaPorPosiciones(std::deque<Segmento> lista, Redundante re
 // a pair is erased the pass goes on from the element that moved into its
 // place, or, when the later one was the last, from the one after that.
 template <typename Redundante>
-std::deque<Segmento> podaEnlazada(std::deque<Segmento> enCola, Redundante redundante) {
-  // The segments side by side: the pass reads two at each of its many
-  // steps, and a deque holds them a few to a block, scattered.
-  std::vector<Segmento> lista(std::make_move_iterator(enCola.begin()), std::make_move_iterator(enCola.end()));
+std::deque<Segmento> podaEnlazada(std::deque<Segmento> lista, Redundante redundante) {
   const int n = static_cast<int>(lista.size());
   const int fin = n;
   std::vector<int> siguiente(static_cast<std::size_t>(n)), anterior(static_cast<std::size_t>(n));
