@@ -93,19 +93,24 @@ std::string carpetaDatos() {
   return ruta.string();
 }
 
-void Completo(benchmark::State& state) {
-  const Etapas& e = etapas(static_cast<int>(state.range(0)));
+// The default run on a fresh copy of the slice at each iteration.
+void corridaCompleta(benchmark::State& state, const std::vector<uint16_t>& corte, Dimensiones dims) {
   const MapaParametros p = parametrosPorDefecto();
   const std::string datos = carpetaDatos();
   SinSalida silencio;
   for (auto _ : state) {
     state.PauseTiming();
-    std::vector<uint16_t> v = e.original;
-    Dimensiones d = e.dims;
+    std::vector<uint16_t> v = corte;
+    Dimensiones d = dims;
     state.ResumeTiming();
     procesaImagen(v.data(), &d, p, datos);
     benchmark::DoNotOptimize(v.data());
   }
+}
+
+void Completo(benchmark::State& state) {
+  const Etapas& e = etapas(static_cast<int>(state.range(0)));
+  corridaCompleta(state, e.original, e.dims);
 }
 
 // The whole run on the 512 x 512 slice repeated side by side up to the
@@ -120,17 +125,7 @@ void CompletoEnMosaico(benchmark::State& state) {
   for (int y = 0; y < lado; ++y)
     for (int x = 0; x < lado; ++x)
       mosaico[static_cast<std::size_t>(y) * lado + x] = tesela[static_cast<std::size_t>(y % 512) * 512 + x % 512];
-  const MapaParametros p = parametrosPorDefecto();
-  const std::string datos = carpetaDatos();
-  SinSalida silencio;
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::vector<uint16_t> v = mosaico;
-    Dimensiones d{lado, lado};
-    state.ResumeTiming();
-    procesaImagen(v.data(), &d, p, datos);
-    benchmark::DoNotOptimize(v.data());
-  }
+  corridaCompleta(state, mosaico, {lado, lado});
 }
 
 void Difusion(benchmark::State& state) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -33,6 +34,8 @@ class SumasFondo {
   // x / 64 for pixel (x, y).
   const uint64_t* bits() const { return bits_.data(); }
   std::size_t palabrasFila() const { return palabrasFila_; }
+  // Whether every word's index fits 32 bits, as vector lanes take it.
+  bool indicesDe32Bits() const { return bits_.size() <= 2147483647u; }
 
  private:
   int columnas_;

@@ -1,7 +1,6 @@
 #include "poda.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -98,9 +97,9 @@ class Camino {
         p_(p),
         q_(q),
         d_(d),
-        // The lanes take a bit's word by a 32-bit index.
-        carriles_(sumas && carrilesDeLaMaquina() >= 16 &&
-                  static_cast<double>(std::max(filas_, 0)) * static_cast<double>(sumas->palabrasFila()) <= INT32_MAX) {}
+        carriles_(sumas && sumas->indicesDe32Bits() && carrilesDeLaMaquina() >= 16) {}
+
+  bool conSumas() const { return sumas_ != nullptr; }
 
   // The background samples among desde ... hasta - 1, counted a block of
   // samples at a time until there are more than basta (a count past basta
@@ -267,16 +266,15 @@ class Travesia {
         // exceed both bounds: it crosses when all its samples hold more
         // than their larger.
         umbral_(std::max(tol, truncaEntero32(std::floor(kFraccionFondo * d_)))),
-        camino_(imagen, dims, p, q, d_, sumas),
-        conSumas_(sumas != nullptr) {
-    if (!conSumas_ || !(pasos_ > 0)) return;
+        camino_(imagen, dims, p, q, d_, sumas) {
+    if (!camino_.conSumas() || !(pasos_ > 0)) return;
     desde_ = std::min(pasos_, kBloque);
     aciertos_ = camino_.fondo(0, desde_, umbral_);
   }
 
   bool cruza() const {
     if (!(pasos_ > 0)) return false;
-    if (!conSumas_) return camino_.fondo(0, pasos_, umbral_) > umbral_;
+    if (!camino_.conSumas()) return camino_.fondo(0, pasos_, umbral_) > umbral_;
     return masFondoQue(camino_, pasos_, umbral_, desde_, aciertos_);
   }
 
@@ -284,7 +282,6 @@ class Travesia {
   double d_;
   int pasos_, umbral_;
   Camino camino_;
-  bool conSumas_;
   int desde_ = 0;
   long long aciertos_ = 0;
 };

@@ -22,6 +22,17 @@ MapaParametros parametrosBase(char tipo = 'n') {
           {"minSize", "50"},   {"maxSize", "100000"},  {"nBins", "10"},    {"tipoOutput", std::string(1, tipo)}};
 }
 
+// parametrosBase with every stage and detection switched on.
+MapaParametros conTodasLasEtapas(const std::string& nIts, const std::string& w, const std::string& th) {
+  MapaParametros p = parametrosBase();
+  p["nIts"] = nIts;
+  p["s"] = "1";
+  p["w"] = w;
+  p["th"] = th;
+  p["dl"] = "";
+  return p;
+}
+
 // A slice as the viewer hands it over: dim0 outer, dim1 inner, with a bar of
 // 1000 three samples thick at outer 10 ... 12, inner 10 ... 59, and a few dim
 // samples of 40 elsewhere. Bar and specks together stay under 5 % of the
@@ -92,12 +103,7 @@ TEST_F(Pipeline, DetectionPaintsOverTheUnprocessedSliceAndWritesTheFiles) {
 // leave, and they are painted over the caller's picture as it came.
 TEST_F(Pipeline, DetectionAfterEveryStageFindsOnTheirSliceAndPaintsTheOriginal) {
   Corte corte;
-  MapaParametros p = parametrosBase();
-  p["nIts"] = "2";
-  p["s"] = "1";
-  p["w"] = "3";
-  p["th"] = "20";
-  p["dl"] = "";
+  const MapaParametros p = conTodasLasEtapas("2", "3", "20");
 
   Corte etapas, esperado;
   {
@@ -204,12 +210,7 @@ TEST_F(Pipeline, BadParameterLeavesTheSamplesUntouched) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.clave);
     Corte corte;
-    MapaParametros p = parametrosBase();
-    p["nIts"] = "1";
-    p["s"] = "1";
-    p["w"] = "2";
-    p["th"] = "150";
-    p["dl"] = "";
+    MapaParametros p = conTodasLasEtapas("1", "2", "150");
     p[c.clave] = c.valor;
     Captura salida;
     try {
