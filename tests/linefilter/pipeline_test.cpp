@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <initializer_list>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -11,8 +14,10 @@
 #include "captura.h"
 #include "carpeta_temporal.h"
 #include "difusion.h"
+#include "estadisticas.h"
 #include "gradiente.h"
 #include "normalizacion.h"
+#include "segmentos.h"
 
 namespace {
 
@@ -180,6 +185,164 @@ TEST_F(Pipeline, StageSwitches) {
     EXPECT_EQ(corte.dims.dim1, Corte::kInterior);
     EXPECT_FALSE(std::filesystem::exists(carpeta.en("data")));
   }
+}
+
+// The whole run against the plain readings of its stages, composed in the
+// run's order: the plain diffusion and gradient with their conversions, the
+// full ray walk and the pruning that erases position by position. On random
+// and synthetic slices of odd sizes with every stage on and off, the
+// samples, the log and the four files must be the same to the byte. Run in
+// the machine's widest lanes and in none.
+struct Corrida {
+  Dimensiones dims;
+  std::vector<uint16_t> muestras;
+  std::string log;
+  std::string ficheros;
+};
+
+const char* const kFicheros[] = {"dataLen.dat", "dataAng.dat", "histoLen.dat", "histoAng.dat"};
+
+std::string leeFicheros(const std::string& carpeta) {
+  std::string todo;
+  for (const char* f : kFicheros) todo += std::string(f) + ":\n" + leeFichero(carpeta + "/" + f);
+  return todo;
+}
+
+Corrida corridaPlana(Dimensiones dims, const std::vector<uint16_t>& muestras, const MapaParametros& p,
+                     const std::string& carpeta) {
+  Corrida c{dims, muestras, "", ""};
+  Captura log;
+  const auto entero = [&](const char* clave) { return std::stoi(p.at(clave)); };
+  const char tipo = p.at("tipoOutput")[0];
+  std::cout << "Tipo Salida: " << tipo << '\n';
+  std::vector<uint16_t> etapa = muestras;
+  if (p.count("nIts")) {
+    std::cout << "nIts: " << entero("nIts") << '\n';
+    const std::vector<float> f = difusionAnisotropicaReferencia(etapa.data(), dims, entero("nIts"), 1, 2000, 0.14);
+    etapa = flotanteAU16(f.data(), static_cast<int>(f.size()));
+  }
+  if (p.count("s")) {
+    std::cout << "s: " << entero("s") << ", " << entero("w") << '\n';
+    const Filas<double> g = filtroGradiente(aFilas(etapa.data(), dims), dims, entero("w"), entero("s"));
+    for (std::size_t i = 0; i < g.size(); ++i)
+      for (std::size_t j = 0; j < g[i].size(); ++j) etapa[i * g[i].size() + j] = dobleAU16(g[i][j]);
+  }
+  normalizaCDF(etapa.data(), dims, 0, 255, 5);
+  if (p.count("th")) {
+    std::cout << "Umbralizacion\n";
+    umbralizacion(etapa.data(), dims, entero("th"));
+  }
+  if (p.count("dl")) {
+    std::cout << "Line Detection\n";
+    std::swap(c.dims.dim0, c.dims.dim1);
+    const MapaSegmentos segmentos =
+        hallaSegmentos(etapa.data(), &c.dims, entero("speed"), entero("nAng"), entero("lMinLine"),
+                       entero("minSize"), entero("maxSize"), Recorrido::completo);
+    pintaSegmentos(c.muestras.data(), &c.dims, segmentos, tipo);
+    std::filesystem::create_directories(carpeta);
+    escribeLongitudes(segmentos, carpeta + "/dataLen.dat");
+    escribeAngulos(segmentos, carpeta + "/dataAng.dat");
+    escribeHistograma(histogramaLongitudes(segmentos, entero("nBins")), carpeta + "/histoLen.dat");
+    escribeHistograma(histogramaAngulos(segmentos, entero("nBins")), carpeta + "/histoAng.dat");
+    c.ficheros = leeFicheros(carpeta);
+  } else {
+    c.muestras = etapa;
+  }
+  c.log = log.texto();
+  return c;
+}
+
+Corrida corridaRapida(Dimensiones dims, const std::vector<uint16_t>& muestras, const MapaParametros& p,
+                      const std::string& carpeta) {
+  Corrida c{dims, muestras, "", ""};
+  Captura log;
+  procesaImagen(c.muestras.data(), &c.dims, p, carpeta);
+  c.log = log.texto();
+  if (p.count("dl")) c.ficheros = leeFicheros(carpeta);
+  return c;
+}
+
+// Samples anywhere in 16 bits, a quarter of them 0 (the diffusion's windows
+// leave zeros out), or bright bars across a dim noisy background with holes
+// of 0, some bars running off the slice.
+std::vector<uint16_t> cortePrueba(int filas, int columnas, bool barras, std::mt19937& azar) {
+  std::vector<uint16_t> v(static_cast<std::size_t>(filas) * columnas);
+  if (!barras) {
+    for (uint16_t& m : v) m = azar() % 4 == 0 ? 0 : static_cast<uint16_t>(azar() % (azar() % 2 ? 65536 : 1000));
+    return v;
+  }
+  for (uint16_t& m : v) m = static_cast<uint16_t>(azar() % 12 == 0 ? 0 : 50 + azar() % 200);
+  std::uniform_real_distribution<double> angulo(0, 3.14159265);
+  for (int b = 0; b < 1 + filas * columnas / 300; ++b) {
+    const double t = angulo(azar);
+    const int i0 = static_cast<int>(azar() % filas), j0 = static_cast<int>(azar() % columnas);
+    const int largo = 4 + static_cast<int>(azar() % 40), grueso = 1 + static_cast<int>(azar() % 3);
+    const auto brillo = static_cast<uint16_t>(2000 + azar() % 2000);
+    for (int k = 0; k < largo; ++k)
+      for (int g = 0; g < grueso; ++g) {
+        const int i = i0 + static_cast<int>(std::floor(k * std::sin(t) + g * std::cos(t)));
+        const int j = j0 + static_cast<int>(std::floor(k * std::cos(t) - g * std::sin(t)));
+        if (i >= 0 && i < filas && j >= 0 && j < columnas) v[static_cast<std::size_t>(i) * columnas + j] = brillo;
+      }
+  }
+  return v;
+}
+
+class PipelineExacto : public testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (GetParam()) return;
+    limitaCarriles(0);
+    juegoDifusion(JuegoDifusion::basico);
+  }
+  void TearDown() override {
+    limitaCarriles(16);
+    juegoDifusion(JuegoDifusion::automatico);
+  }
+  CarpetaTemporal carpeta;
+};
+
+INSTANTIATE_TEST_SUITE_P(Carriles, PipelineExacto, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Widest" : "None"; });
+
+TEST_P(PipelineExacto, EveryStageOnAndOffGivesThePlainReadingsResult) {
+  struct Tamano {
+    int filas, columnas;
+  };
+  const Tamano tamanos[] = {{1, 1},   {1, 29},  {29, 1},  {2, 2},   {3, 7},
+                            {13, 11}, {31, 37}, {64, 61}, {97, 53}, {131, 128}};
+  std::mt19937 azar(20261213);
+  const auto elige = [&](std::initializer_list<const char*> valores) {
+    return std::string(valores.begin()[azar() % valores.size()]);
+  };
+  int caso = 0;
+  for (const Tamano& t : tamanos)
+    for (const bool barras : {false, true})
+      for (int etapas = 0; etapas < 16; ++etapas, ++caso) {
+        MapaParametros p = {{"nAng", elige({"4", "8", "16"})},      {"lLine", "75"},
+                            {"lMinLine", elige({"3", "8", "20"})}, {"speed", elige({"1", "2"})},
+                            {"minSize", elige({"1", "4", "20"})},  {"maxSize", elige({"100000", "150"})},
+                            {"nBins", elige({"3", "10"})},         {"tipoOutput", elige({"n", "c"})}};
+        if (etapas & 1) p["nIts"] = elige({"0", "1", "3"});
+        if (etapas & 2) {
+          p["s"] = elige({"1", "2"});
+          p["w"] = elige({"1", "2", "3", "5"});
+        }
+        if (etapas & 4) p["th"] = elige({"20", "100", "200"});
+        if (etapas & 8) p["dl"] = "";
+        const Dimensiones dims{t.filas, t.columnas};
+        const std::vector<uint16_t> muestras = cortePrueba(t.filas, t.columnas, barras, azar);
+        const std::string nombre = std::to_string(caso);
+        const Corrida plana = corridaPlana(dims, muestras, p, carpeta.en("plana" + nombre));
+        const Corrida rapida = corridaRapida(dims, muestras, p, carpeta.en("rapida" + nombre));
+        SCOPED_TRACE(testing::Message() << t.filas << " x " << t.columnas << (barras ? " bars" : " random")
+                                        << " stages " << etapas << " case " << caso);
+        ASSERT_EQ(rapida.log, plana.log);
+        ASSERT_EQ(rapida.muestras, plana.muestras);
+        ASSERT_EQ(rapida.dims.dim0, plana.dims.dim0);
+        ASSERT_EQ(rapida.dims.dim1, plana.dims.dim1);
+        ASSERT_EQ(rapida.ficheros, plana.ficheros);
+      }
 }
 
 TEST_F(Pipeline, SamplesBeyondTheSliceAreLeftAlone) {
