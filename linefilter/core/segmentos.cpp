@@ -787,7 +787,8 @@ Hallazgos buscaSegmentos(uint16_t* imagen, Dimensiones* dims, int speed, int nAn
 
   const int columnas = dims->dim0;
   const int filas = dims->dim1;
-  const int mitad = nAng / 2;
+  // A negative count of angles casts none, as none does.
+  const int mitad = std::max(nAng / 2, 0);
 
   // Where the background lies, for the pruning's walks between segments to
   // pass over stretches inside regions; the angles' offsets; and where each

@@ -170,12 +170,12 @@ TEST(HallaSegmentos, BarGivesOneSegmentAfterPruning) {
 
 // Only the centre of the disc is a start pixel, and every direction cast
 // from it stays inside for about 40 samples: the count before pruning is the
-// number of directions, nAng / 2.
+// number of directions, nAng / 2 (none below 2, negative counts too).
 TEST(HallaSegmentos, CastsHalfTheAngles) {
   struct Caso {
     int nAng;
     long direcciones;
-  } casos[] = {{1, 0}, {2, 1}, {4, 2}, {127, 63}, {128, 64}};
+  } casos[] = {{-5, 0}, {-4, 0}, {0, 0}, {1, 0}, {2, 1}, {4, 2}, {127, 63}, {128, 64}};
   for (const Caso& c : casos) {
     Lamina l(101, 101);
     for (int y = 0; y < 101; ++y)
