@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
@@ -18,4 +19,9 @@ void ejecutaPipeline(uint16_t* muestras, Dimensiones* dims, const MapaParametros
   procesaImagen(copia.data(), &d, parametros, carpetaDatos);
   std::copy(copia.begin(), copia.end(), muestras);
   *dims = d;
+}
+
+std::string motivoDeParada(const std::exception& e) {
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return "not enough memory for this slice with these parameters";
+  return e.what();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <string>
 
 #include "tipos.h"
@@ -13,3 +14,7 @@
 // pipeline cannot count in an int.
 void ejecutaPipeline(uint16_t* muestras, Dimensiones* dims, const MapaParametros& parametros,
                      const std::string& carpetaDatos);
+
+// What to tell the user of an exception that stopped a run: its own text,
+// but for running out of memory, which "std::bad_alloc" does not say.
+std::string motivoDeParada(const std::exception& e);

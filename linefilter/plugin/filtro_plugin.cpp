@@ -52,9 +52,10 @@ void FiltroPlugin::runFilter(FilterVolume* volume, QWidget* parent) {
     ejecutaPipeline(volume->samples(), &dims, *parametros,
                     QFile::encodeName(carpetaResultados()).toStdString());
   } catch (const std::exception& e) {
-    const QString motivo = QString::fromLocal8Bit(e.what());
+    const std::string texto = motivoDeParada(e);
+    const QString motivo = QString::fromLocal8Bit(texto.c_str());
     setProperty(OSMAVU_FILTER_ERROR_PROPERTY, motivo);
-    std::cerr << "trelkinFull: the filter run stopped: " << e.what() << '\n';
+    std::cerr << "trelkinFull: the filter run stopped: " << texto << '\n';
     QMessageBox::warning(parent, QStringLiteral("Trelkin Full"),
                          tr("The filter run stopped: %1\nThe image is left as it was.").arg(motivo));
   }

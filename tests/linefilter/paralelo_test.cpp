@@ -5,6 +5,9 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -35,6 +38,48 @@ TEST(EnBandasPorPasos, EachStepSeesAllOfTheStepBefore) {
   });
   EXPECT_EQ(filasHechas.load(), static_cast<int>(kFilas) * kPasos);
   EXPECT_EQ(kPasos % 2 == 0 ? antes : despues, esperado);
+}
+
+// A band that throws (out of memory, say) must not end the process or
+// leave the others waiting at the next step: the caller gets the
+// exception once every thread is back, and no band runs a later step.
+TEST(EnBandasPorPasos, ABandsExceptionReachesTheCallerAndStopsTheSteps) {
+  // The calling thread's band, then another's where there is one.
+  for (const bool delLlamador : {true, false}) {
+    if (!delLlamador && nucleos() < 2) continue;
+    std::atomic<int> despues{0};
+    EXPECT_THROW(enBandasPorPasos(1024, 128, 50,
+                                  [&](std::size_t desde, std::size_t, int k) {
+                                    if ((desde == 0) == delLlamador && k == 3) throw std::runtime_error("band");
+                                    if (k > 3) ++despues;
+                                  }),
+                 std::runtime_error);
+    EXPECT_EQ(despues.load(), 0) << delLlamador;
+  }
+}
+
+TEST(EnParalelo, AWorkersExceptionReachesTheCaller) {
+  for (const int falla : {0, 500, 999}) {
+    std::atomic<int> hechos{0};
+    EXPECT_THROW(enParalelo(1000,
+                            [&] {
+                              return [&](int i) {
+                                if (i == falla) throw std::runtime_error("item");
+                                ++hechos;
+                              };
+                            }),
+                 std::runtime_error);
+    EXPECT_LT(hechos.load(), 1000) << falla;
+  }
+  // Making a helper thread's worker fails.
+  if (nucleos() < 2) return;
+  const std::thread::id llamador = std::this_thread::get_id();
+  EXPECT_THROW(enParalelo(1000,
+                          [&] {
+                            if (std::this_thread::get_id() != llamador) throw std::bad_alloc();
+                            return [](int) {};
+                          }),
+               std::bad_alloc);
 }
 
 TEST(EnParalelo, RunsEveryItemOnce) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
@@ -92,6 +93,13 @@ TEST(EjecutaPipeline, RefusesExtentsItCannotCount) {
     EXPECT_EQ(d.dim1, antes.dim1);
   }
   EXPECT_EQ(muestras, std::vector<uint16_t>(4, 7));
+}
+
+// Running out of memory is said in words; any other stop in its own.
+TEST(EjecutaPipeline, StopReasonsSayWhatStoppedTheRun) {
+  EXPECT_EQ(motivoDeParada(std::bad_alloc()), "not enough memory for this slice with these parameters");
+  EXPECT_EQ(motivoDeParada(std::invalid_argument("invalid stoi argument")), "invalid stoi argument");
+  EXPECT_EQ(motivoDeParada(std::length_error("the slice has negative extents")), "the slice has negative extents");
 }
 
 // A bad number stops the run before anything is written back, wherever in

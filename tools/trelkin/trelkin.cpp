@@ -156,7 +156,7 @@ int ejecutaUna(const Opciones& o, const std::string& ruta, const std::string& ca
     ejecutaPipeline(buffer.data(), &dims, parametros, carpeta);
   } catch (const std::exception& e) {
     std::cout.flush();
-    std::cerr << "trelkin: " << ruta << ": the filter run stopped: " << e.what() << '\n';
+    std::cerr << "trelkin: " << ruta << ": the filter run stopped: " << motivoDeParada(e) << '\n';
     return 1;
   }
   std::cout.flush();
