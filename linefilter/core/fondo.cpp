@@ -8,7 +8,8 @@ SumasFondo::SumasFondo(const uint16_t* imagen, int columnas, int filas)
   const std::size_t c = static_cast<std::size_t>(columnas_), r = static_cast<std::size_t>(std::max(filas, 0));
   const std::size_t ancho = c + 1;
   sumas_.assign(ancho * (r + 1), 0);
-  bits_.assign(palabrasFila_ * r, 0);
+  // At least the first word, which the walks read for samples off the slice.
+  bits_.assign(std::max<std::size_t>(palabrasFila_ * r, 1), 0);
   // Row 0 holds no background, so its sums stay those of the row above: 0.
   for (std::size_t y = 1; y < r; ++y) {
     const uint16_t* fila = imagen + y * c;

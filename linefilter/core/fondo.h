@@ -31,7 +31,8 @@ class SumasFondo {
   }
 
   // The background a bit a pixel: bit x & 63 of word y * palabrasFila() +
-  // x / 64 for pixel (x, y).
+  // x / 64 for pixel (x, y). There is a first word even for a slice without
+  // pixels.
   const uint64_t* bits() const { return bits_.data(); }
   std::size_t palabrasFila() const { return palabrasFila_; }
   // Whether every word's index fits 32 bits, as vector lanes take it.

@@ -65,7 +65,8 @@ constexpr int kBloque = 8;
 // and row 0, the background read from bits (palabras words a row). A
 // sample's pixel is the floor of its position. No branch depends on the
 // slice, whose background and regions alternate unpredictably along a
-// walk: only a pixel on the slice is read, elsewhere pixel (1, 1) is.
+// walk: only a pixel on the slice is read, elsewhere the first word is
+// (a slice of one row or column has no pixel (1, 1) to stand in).
 // Where the machine has them, the floors are single instructions.
 [[gnu::target_clones("avx512f", "avx2", "default")]] int fondoEnBits(const double* xs, const double* ys, int n,
                                                                       int columnas, int filas, const uint64_t* bits,
@@ -76,7 +77,7 @@ constexpr int kBloque = 8;
     // would convert to.
     const double fx = std::floor(xs[l]), fy = std::floor(ys[l]);
     const bool dentro = (fx > 0) & (fx < columnas) & (fy > 0) & (fy < filas);
-    const int x = dentro ? static_cast<int>(fx) : 1, y = dentro ? static_cast<int>(fy) : 1;
+    const int x = dentro ? static_cast<int>(fx) : 0, y = dentro ? static_cast<int>(fy) : 0;
     const uint64_t palabra = bits[static_cast<std::size_t>(y) * palabras + static_cast<std::size_t>(x >> 6)];
     aciertos += dentro & static_cast<int>((palabra >> (x & 63)) & 1);
   }

@@ -110,7 +110,9 @@ TEST(CruzaFondo, AnswersAsTheSampleBySampleWalkOnRandomWalks) {
     int c, r, rectangulos, ladoMaximo, huecos;
     bool lleno;
   } escenas[] = {{83, 61, 14, 30, 5, false},  {300, 260, 6, 200, 5, false}, {2, 500, 3, 400, 5, false},
-                 {400, 3, 3, 300, 5, false},  {120, 90, 1, 60, 220, true},  {200, 150, 1, 60, 20, true}};
+                 {400, 3, 3, 300, 5, false},  {120, 90, 1, 60, 220, true},  {200, 150, 1, 60, 20, true},
+                 // A single row or column: every sample is off the background.
+                 {300, 1, 2, 100, 5, false},  {1, 300, 2, 100, 5, false}};
   std::mt19937 azar(11);
   for (const Escena& e : escenas) {
     Lamina l(e.c, e.r);
