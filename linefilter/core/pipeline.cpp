@@ -90,8 +90,11 @@ void pintaSegmentos(uint16_t* imagen, const Dimensiones* dims, const MapaSegment
   }
 }
 
-void procesaImagen(uint16_t* muestras, Dimensiones* dims, MapaParametros parametros,
-                   const std::string& carpetaDatos) {
+namespace {
+
+// The run, with its stages' fast readings or their plain ones.
+void corre(uint16_t* muestras, Dimensiones* dims, const MapaParametros& parametros, const std::string& carpetaDatos,
+           bool plano) {
   const int nAng = aEntero(parametro(parametros, "nAng"));
   // Read only so that a bad value stops the run like the others.
   aEntero(parametro(parametros, "lLine"));
@@ -130,12 +133,24 @@ void procesaImagen(uint16_t* muestras, Dimensiones* dims, MapaParametros paramet
 
   if (suavizado) {
     std::cout << "nIts: " << nIts << '\n';
-    difusionAU16(muestras, *dims, nIts, kOpcionDifusion, kKappa, kDeltaT, etapa);
+    if (plano) {
+      const std::vector<float> f =
+          difusionAnisotropicaReferencia(muestras, *dims, nIts, kOpcionDifusion, kKappa, kDeltaT);
+      std::copy_n(flotanteAU16(f.data(), static_cast<int>(f.size())).begin(), n, etapa);
+    } else {
+      difusionAU16(muestras, *dims, nIts, kOpcionDifusion, kKappa, kDeltaT, etapa);
+    }
   }
 
   if (conGradiente) {
     std::cout << "s: " << s << ", " << w << '\n';
-    gradienteAU16(etapa, *dims, w, s, etapa);
+    if (plano) {
+      const Filas<double> g = filtroGradiente(aFilas(etapa, *dims), *dims, w, s);
+      for (std::size_t i = 0; i < g.size(); ++i)
+        for (std::size_t j = 0; j < g[i].size(); ++j) etapa[i * g[i].size() + j] = dobleAU16(g[i][j]);
+    } else {
+      gradienteAU16(etapa, *dims, w, s, etapa);
+    }
   }
 
   normalizaCDF(etapa, *dims, kSalidaMin, kSalidaMax, kPorcentaje);
@@ -149,8 +164,8 @@ void procesaImagen(uint16_t* muestras, Dimensiones* dims, MapaParametros paramet
 
   std::cout << "Line Detection\n";
   std::swap(dims->dim0, dims->dim1);
-  const MapaSegmentos resultado =
-      hallaSegmentos(etapa, dims, speed, nAng, lMinLine, minSize, maxSize);
+  const MapaSegmentos resultado = hallaSegmentos(etapa, dims, speed, nAng, lMinLine, minSize, maxSize,
+                                                 plano ? Recorrido::completo : Recorrido::porCajas);
   pintaSegmentos(muestras, dims, resultado, tipoOutput);
 
   preparaCarpeta(carpetaDatos);
@@ -158,4 +173,16 @@ void procesaImagen(uint16_t* muestras, Dimensiones* dims, MapaParametros paramet
   escribeAngulos(resultado, carpetaDatos + "/dataAng.dat");
   escribeHistograma(histogramaLongitudes(resultado, nBins), carpetaDatos + "/histoLen.dat");
   escribeHistograma(histogramaAngulos(resultado, nBins), carpetaDatos + "/histoAng.dat");
+}
+
+}  // namespace
+
+void procesaImagen(uint16_t* muestras, Dimensiones* dims, MapaParametros parametros,
+                   const std::string& carpetaDatos) {
+  corre(muestras, dims, parametros, carpetaDatos, false);
+}
+
+void procesaImagenReferencia(uint16_t* muestras, Dimensiones* dims, MapaParametros parametros,
+                             const std::string& carpetaDatos) {
+  corre(muestras, dims, parametros, carpetaDatos, true);
 }

@@ -15,6 +15,12 @@
 void procesaImagen(uint16_t* muestras, Dimensiones* dims, MapaParametros parametros,
                    const std::string& carpetaDatos = "./data");
 
+// The same run through the plain readings of its stages (the diffusion and
+// gradient as their schemes read, then converted; the full ray walk and the
+// pruning that erases position by position): the check the run is held to.
+void procesaImagenReferencia(uint16_t* muestras, Dimensiones* dims, MapaParametros parametros,
+                             const std::string& carpetaDatos = "./data");
+
 // Paints the segments into the image (detection frame, dims {C, R}) with the
 // image's maximum minus 150 in 16-bit arithmetic. With tipo 'c' the image is
 // cleared first, so only the segments remain. Column 0 and row 0 are never

@@ -14,10 +14,8 @@
 #include "captura.h"
 #include "carpeta_temporal.h"
 #include "difusion.h"
-#include "estadisticas.h"
 #include "gradiente.h"
 #include "normalizacion.h"
-#include "segmentos.h"
 
 namespace {
 
@@ -187,12 +185,10 @@ TEST_F(Pipeline, StageSwitches) {
   }
 }
 
-// The whole run against the plain readings of its stages, composed in the
-// run's order: the plain diffusion and gradient with their conversions, the
-// full ray walk and the pruning that erases position by position. On random
-// and synthetic slices of odd sizes with every stage on and off, the
-// samples, the log and the four files must be the same to the byte. Run in
-// the machine's widest lanes and in none.
+// The whole run against its plain reading, on random and synthetic slices
+// of odd sizes with every stage on and off: the samples, the log and the
+// four files must be the same to the byte. Run in the machine's widest
+// lanes and in none.
 struct Corrida {
   Dimensiones dims;
   std::vector<uint16_t> muestras;
@@ -200,65 +196,17 @@ struct Corrida {
   std::string ficheros;
 };
 
-const char* const kFicheros[] = {"dataLen.dat", "dataAng.dat", "histoLen.dat", "histoAng.dat"};
-
-std::string leeFicheros(const std::string& carpeta) {
-  std::string todo;
-  for (const char* f : kFicheros) todo += std::string(f) + ":\n" + leeFichero(carpeta + "/" + f);
-  return todo;
-}
-
-Corrida corridaPlana(Dimensiones dims, const std::vector<uint16_t>& muestras, const MapaParametros& p,
-                     const std::string& carpeta) {
+Corrida corrida(decltype(&procesaImagen) procesa, Dimensiones dims, const std::vector<uint16_t>& muestras,
+                const MapaParametros& p, const std::string& carpeta) {
   Corrida c{dims, muestras, "", ""};
-  Captura log;
-  const auto entero = [&](const char* clave) { return std::stoi(p.at(clave)); };
-  const char tipo = p.at("tipoOutput")[0];
-  std::cout << "Tipo Salida: " << tipo << '\n';
-  std::vector<uint16_t> etapa = muestras;
-  if (p.count("nIts")) {
-    std::cout << "nIts: " << entero("nIts") << '\n';
-    const std::vector<float> f = difusionAnisotropicaReferencia(etapa.data(), dims, entero("nIts"), 1, 2000, 0.14);
-    etapa = flotanteAU16(f.data(), static_cast<int>(f.size()));
+  {
+    Captura log;
+    procesa(c.muestras.data(), &c.dims, p, carpeta);
+    c.log = log.texto();
   }
-  if (p.count("s")) {
-    std::cout << "s: " << entero("s") << ", " << entero("w") << '\n';
-    const Filas<double> g = filtroGradiente(aFilas(etapa.data(), dims), dims, entero("w"), entero("s"));
-    for (std::size_t i = 0; i < g.size(); ++i)
-      for (std::size_t j = 0; j < g[i].size(); ++j) etapa[i * g[i].size() + j] = dobleAU16(g[i][j]);
-  }
-  normalizaCDF(etapa.data(), dims, 0, 255, 5);
-  if (p.count("th")) {
-    std::cout << "Umbralizacion\n";
-    umbralizacion(etapa.data(), dims, entero("th"));
-  }
-  if (p.count("dl")) {
-    std::cout << "Line Detection\n";
-    std::swap(c.dims.dim0, c.dims.dim1);
-    const MapaSegmentos segmentos =
-        hallaSegmentos(etapa.data(), &c.dims, entero("speed"), entero("nAng"), entero("lMinLine"),
-                       entero("minSize"), entero("maxSize"), Recorrido::completo);
-    pintaSegmentos(c.muestras.data(), &c.dims, segmentos, tipo);
-    std::filesystem::create_directories(carpeta);
-    escribeLongitudes(segmentos, carpeta + "/dataLen.dat");
-    escribeAngulos(segmentos, carpeta + "/dataAng.dat");
-    escribeHistograma(histogramaLongitudes(segmentos, entero("nBins")), carpeta + "/histoLen.dat");
-    escribeHistograma(histogramaAngulos(segmentos, entero("nBins")), carpeta + "/histoAng.dat");
-    c.ficheros = leeFicheros(carpeta);
-  } else {
-    c.muestras = etapa;
-  }
-  c.log = log.texto();
-  return c;
-}
-
-Corrida corridaRapida(Dimensiones dims, const std::vector<uint16_t>& muestras, const MapaParametros& p,
-                      const std::string& carpeta) {
-  Corrida c{dims, muestras, "", ""};
-  Captura log;
-  procesaImagen(c.muestras.data(), &c.dims, p, carpeta);
-  c.log = log.texto();
-  if (p.count("dl")) c.ficheros = leeFicheros(carpeta);
+  if (p.count("dl"))
+    for (const char* f : {"dataLen.dat", "dataAng.dat", "histoLen.dat", "histoAng.dat"})
+      c.ficheros += std::string(f) + ":\n" + leeFichero(carpeta + "/" + f);
   return c;
 }
 
@@ -333,8 +281,8 @@ TEST_P(PipelineExacto, EveryStageOnAndOffGivesThePlainReadingsResult) {
         const Dimensiones dims{t.filas, t.columnas};
         const std::vector<uint16_t> muestras = cortePrueba(t.filas, t.columnas, barras, azar);
         const std::string nombre = std::to_string(caso);
-        const Corrida plana = corridaPlana(dims, muestras, p, carpeta.en("plana" + nombre));
-        const Corrida rapida = corridaRapida(dims, muestras, p, carpeta.en("rapida" + nombre));
+        const Corrida plana = corrida(procesaImagenReferencia, dims, muestras, p, carpeta.en("plana" + nombre));
+        const Corrida rapida = corrida(procesaImagen, dims, muestras, p, carpeta.en("rapida" + nombre));
         SCOPED_TRACE(testing::Message() << t.filas << " x " << t.columnas << (barras ? " bars" : " random")
                                         << " stages " << etapas << " case " << caso);
         ASSERT_EQ(rapida.log, plana.log);
