@@ -231,13 +231,15 @@ class FilaAmplia {
 // samples' windows or neighbours' windows reach past the row and so count
 // otherwise, and 64 at a time between, where in a slice without zeros every
 // window is full. One call, so that the block's passes are compiled once.
+// The places are signed: the blocks read the frame at j - 1.
 template <typename Bloque>
 [[gnu::always_inline]] inline void enBloques(std::size_t n1, Bloque bloque) {
-  constexpr std::size_t kBloque = 64, kExtremo = 16;
-  for (std::size_t b = 0; b < n1;) {
-    const std::size_t fin = b == 0 ? std::min(n1, kExtremo)
-                            : n1 - b <= kExtremo ? n1
-                                                 : std::min(b + kBloque, n1 - kExtremo);
+  constexpr std::ptrdiff_t kBloque = 64, kExtremo = 16;
+  const auto n = static_cast<std::ptrdiff_t>(n1);
+  for (std::ptrdiff_t b = 0; b < n;) {
+    const std::ptrdiff_t fin = b == 0 ? std::min(n, kExtremo)
+                               : n - b <= kExtremo ? n
+                                                   : std::min(b + kBloque, n - kExtremo);
     bloque(b, fin);
     b = fin;
   }
@@ -328,7 +330,7 @@ class BandaDifusion {
     // of a window without a positive sample) makes a NaN flux, not fiable.
     // Returns how many are not. (The GNU spelling of always_inline: the
     // standard one is not applied to a lambda's call.)
-    const auto flujos = [&](std::size_t j, Divisor cuentaN, auto llena) __attribute__((always_inline)) {
+    const auto flujos = [&](std::ptrdiff_t j, Divisor cuentaN, auto llena) __attribute__((always_inline)) {
       const auto v = [](float x) { return decltype(llena)::value ? x : positivo(x); };
       const float c = v(m[j]);
       bool s, e, se, sw;
@@ -340,25 +342,25 @@ class BandaDifusion {
     };
     // Block by block, so that the few fluxes taken again are looked for
     // only where they are.
-    enBloques(n1, [&](std::size_t b, std::size_t fin) __attribute__((always_inline)) {
+    enBloques(n1, [&](std::ptrdiff_t b, std::ptrdiff_t fin) __attribute__((always_inline)) {
       int dudosas = 0;
       // Where every window of the block is full, as inside any slice without
       // zeros, its count is 9 and the count quotients need no reciprocal.
       int llenas = 1;
-      for (std::size_t j = b; j < fin; ++j)
+      for (std::ptrdiff_t j = b; j < fin; ++j)
         llenas &= (arriba[j - 1] > 0.0f) & (arriba[j] > 0.0f) & (arriba[j + 1] > 0.0f) & (m[j - 1] > 0.0f) &
                   (m[j] > 0.0f) & (m[j + 1] > 0.0f) & (abajo[j - 1] > 0.0f) & (abajo[j] > 0.0f) &
                   (abajo[j + 1] > 0.0f);
       if (llenas) {
         const Divisor nueve = divisorCuenta(9.0f);
 #pragma GCC ivdep
-        for (std::size_t j = b; j < fin; ++j) {
+        for (std::ptrdiff_t j = b; j < fin; ++j) {
           cuenta[j] = 9.0f;
           dudosas += flujos(j, nueve, std::true_type{});
         }
       } else {
 #pragma GCC ivdep
-        for (std::size_t j = b; j < fin; ++j) {
+        for (std::ptrdiff_t j = b; j < fin; ++j) {
           const float n = static_cast<float>((arriba[j - 1] > 0.0f) + (arriba[j] > 0.0f) + (arriba[j + 1] > 0.0f) +
                                              (m[j - 1] > 0.0f) + (m[j] > 0.0f) + (m[j + 1] > 0.0f) +
                                              (abajo[j - 1] > 0.0f) + (abajo[j] > 0.0f) + (abajo[j + 1] > 0.0f));
@@ -367,7 +369,7 @@ class BandaDifusion {
         }
       }
       if (dudosas == 0) return;
-      for (std::size_t j = b; j < fin; ++j) {
+      for (std::ptrdiff_t j = b; j < fin; ++j) {
         const float c = positivo(m[j]);
         const float nf = cuenta[j];
         if (std::isnan(fS[j])) fS[j] = flujo((positivo(abajo[j]) - c) / nf);
@@ -408,16 +410,16 @@ class BandaDifusion {
     const float wy = d_.wy, wx = d_.wx, wd = d_.wd;
     const Divisor kappa = d_.kappa;
     const double dt = d_.delta_t;
-    enBloques(n1, [&](std::size_t b, std::size_t fin) __attribute__((always_inline)) {
+    enBloques(n1, [&](std::ptrdiff_t b, std::ptrdiff_t fin) __attribute__((always_inline)) {
       int distintas = !hayAnterior;
-      for (std::size_t j = b; j < fin; ++j) {
+      for (std::ptrdiff_t j = b; j < fin; ++j) {
         const float n = cuenta[j];
         distintas |= (n == 0.0f) | (cuenta[j - 1] != n) | (cuentaArriba[j] != n) | (cuentaArriba[j + 1] != n) |
                      (cuentaArriba[j - 1] != n);
       }
       if (!distintas) {
 #pragma GCC ivdep
-        for (std::size_t j = b; j < fin; ++j)
+        for (std::ptrdiff_t j = b; j < fin; ++j)
           salida[j] = actualizada(m[j], -fSArriba[j], fS[j], -fE[j - 1], fE[j], -fSWArriba[j + 1], fSE[j], fSW[j],
                                   -fSEArriba[j - 1], wy, wx, wd, dt);
         return;
@@ -431,7 +433,7 @@ class BandaDifusion {
       // those whose fluxes are NaN of themselves, as it gives them.
       int dudosas = 0;
 #pragma GCC ivdep
-      for (std::size_t j = b; j < fin; ++j) {
+      for (std::ptrdiff_t j = b; j < fin; ++j) {
         const float n = cuenta[j];
         const float c = positivo(m[j]);
         const bool conN = hayAnterior & (n != 0.0f);
@@ -452,7 +454,7 @@ class BandaDifusion {
         dudosas += v != v;
       }
       if (dudosas == 0) return;
-      for (std::size_t j = b; j < fin; ++j) {
+      for (std::ptrdiff_t j = b; j < fin; ++j) {
         if (!std::isnan(salida[j])) continue;
         const float n = cuenta[j];
         const float c = positivo(m[j]);
