@@ -216,7 +216,10 @@ Corrida corrida(decltype(&procesaImagen) procesa, Dimensiones dims, const std::v
 std::vector<uint16_t> cortePrueba(int filas, int columnas, bool barras, std::mt19937& azar) {
   std::vector<uint16_t> v(static_cast<std::size_t>(filas) * columnas);
   if (!barras) {
-    for (uint16_t& m : v) m = azar() % 4 == 0 ? 0 : static_cast<uint16_t>(azar() % (azar() % 2 ? 65536 : 1000));
+    for (uint16_t& m : v) {
+      const uint32_t tope = azar() % 2 ? 65536 : 1000;
+      m = azar() % 4 == 0 ? 0 : static_cast<uint16_t>(azar() % tope);
+    }
     return v;
   }
   for (uint16_t& m : v) m = static_cast<uint16_t>(azar() % 12 == 0 ? 0 : 50 + azar() % 200);
