@@ -103,6 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tamano) {
   if (rapida.salida != plana.salida) falla("the log");
   if (rapida.errores != plana.errores) falla("the messages");
   if (rapida.ficheros != plana.ficheros) falla("the result files");
+  std::error_code ec;
+  std::filesystem::remove_all(carpeta, ec);
   return 0;
 }
 
