@@ -73,9 +73,7 @@ const Etapas& etapas(int lado) {
   e.original = barrasConRuido(lado);
   e.suavizada.resize(e.original.size());
   difusionAU16(e.original.data(), e.dims, 25, 1, 2000, 0.14, e.suavizada.data());
-  const Filas<double> g = filtroGradiente(aFilas(e.suavizada.data(), e.dims), e.dims, 2, 1);
-  for (const auto& fila : g)
-    for (double x : fila) e.gradiente.push_back(dobleAU16(x));
+  e.gradiente = gradienteAU16Referencia(e.suavizada.data(), e.dims, 2, 1);
   e.estirada = e.gradiente;
   normalizaCDF(e.estirada.data(), e.dims, 0, 255, 5);
   e.umbralizada = e.estirada;

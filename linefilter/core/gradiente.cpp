@@ -230,3 +230,10 @@ void gradienteAU16(const uint16_t* entrada, const Dimensiones& dims, int w, int 
     }
   });
 }
+
+std::vector<uint16_t> gradienteAU16Referencia(const uint16_t* entrada, const Dimensiones& dims, int w, int s) {
+  std::vector<uint16_t> salida;
+  for (const std::vector<double>& fila : filtroGradiente(aFilas(entrada, dims), dims, w, s))
+    for (double g : fila) salida.push_back(dobleAU16(g));
+  return salida;
+}

@@ -43,3 +43,7 @@ Filas<double> filtroGradiente(const Filas<uint16_t>& filas, const Dimensiones& d
 // itself: the same arithmetic in the same order, a few rows at a time and
 // over bands of rows side by side, without the rows forms.
 void gradienteAU16(const uint16_t* entrada, const Dimensiones& dims, int w, int s, uint16_t* salida);
+
+// The same read plainly: filtroGradiente of the rows form, each value by
+// dobleAU16, flat. The check gradienteAU16 is held to.
+std::vector<uint16_t> gradienteAU16Referencia(const uint16_t* entrada, const Dimensiones& dims, int w, int s);

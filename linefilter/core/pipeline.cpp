@@ -145,9 +145,8 @@ void corre(uint16_t* muestras, Dimensiones* dims, const MapaParametros& parametr
   if (conGradiente) {
     std::cout << "s: " << s << ", " << w << '\n';
     if (plano) {
-      const Filas<double> g = filtroGradiente(aFilas(etapa, *dims), *dims, w, s);
-      for (std::size_t i = 0; i < g.size(); ++i)
-        for (std::size_t j = 0; j < g[i].size(); ++j) etapa[i * g[i].size() + j] = dobleAU16(g[i][j]);
+      const std::vector<uint16_t> g = gradienteAU16Referencia(etapa, *dims, w, s);
+      std::copy(g.begin(), g.end(), etapa);
     } else {
       gradienteAU16(etapa, *dims, w, s, etapa);
     }

@@ -225,10 +225,7 @@ TEST(GradienteAU16, GivesTheRowsFormsValuesOnOddSizesAndKernels) {
       imagen[i] = static_cast<uint16_t>(i % 17 < 5 ? 40000 : azar() % (i % 3 ? 65536 : 300));
     for (int w : {0, 1, 2, 3, 4, 5}) {
       for (int s : {0, 1, 3}) {
-        const Filas<double> referencia = filtroGradiente(aFilas(imagen.data(), d), d, w, s);
-        std::vector<uint16_t> esperado;
-        for (const auto& fila : referencia)
-          for (double g : fila) esperado.push_back(dobleAU16(g));
+        const std::vector<uint16_t> esperado = gradienteAU16Referencia(imagen.data(), d, w, s);
         std::vector<uint16_t> obtenido(imagen.size(), 1);
         gradienteAU16(imagen.data(), d, w, s, obtenido.data());
         ASSERT_EQ(obtenido, esperado) << c.filas << "x" << c.columnas << " w " << w << " s " << s;

@@ -159,9 +159,7 @@ TEST_F(Pipeline, StageSwitches) {
     }
     if (c.s) {
       Captura filtro;
-      const Filas<double> g = filtroGradiente(aFilas(esperado.muestras.data(), esperado.dims), esperado.dims, 3, 1);
-      for (int i = 0; i < Corte::kExterior; ++i)
-        for (int j = 0; j < Corte::kInterior; ++j) esperado.en(i, j) = dobleAU16(g[i][j]);
+      esperado.muestras = gradienteAU16Referencia(esperado.muestras.data(), esperado.dims, 3, 1);
       lineas += "s: 1, 3\n" + filtro.texto();
     }
     {
