@@ -53,6 +53,7 @@ constexpr const char* kUso =
     "                   range for DICOM)\n"
     "  --folder         INPUT is one folder (a DICOM series or an XDAS sinogram)\n"
     "  --help           this text\n"
+    "  --version        the version\n"
     "\n"
     "Standard output: the writer's lines. Standard error: the readers' lines, a\n"
     "progress bar on a terminal, and errors as \"osmavu-convert: PATH: reason\".\n"
@@ -150,6 +151,10 @@ int main(int argc, char** argv) {
     bool falta = false;
     if (opciones && (a == "--help" || a == "-h")) {
       std::fputs(kUso, stdout);
+      return 0;
+    }
+    if (opciones && a == "--version") {
+      std::fputs("osmavu-convert " OSMAVU_VERSION "\n", stdout);
       return 0;
     }
     if (opciones && a == "--folder") {

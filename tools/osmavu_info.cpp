@@ -42,6 +42,7 @@ constexpr const char* kUso =
     "                     little-endian; the display volume when it was not converted)\n"
     "  --raw-display FILE write the display samples as uint16 little-endian\n"
     "  --help             this text\n"
+    "  --version          the version\n"
     "\n"
     "Slices are written one after the other, each in storage order (x * height + y).\n"
     "Exit status: 0 when a display volume was produced, 1 when not, 2 for a usage error.\n";
@@ -233,6 +234,11 @@ int main(int argc, char** argv) {
     const std::string a = argv[i];
     if (opciones && a == "--help") {
       std::fputs(kUso, informe);
+      std::fclose(informe);
+      return 0;
+    }
+    if (opciones && a == "--version") {
+      std::fputs("osmavu-info " OSMAVU_VERSION "\n", informe);
       std::fclose(informe);
       return 0;
     }

@@ -1,9 +1,17 @@
+#include <cstdio>
+#include <cstring>
+
 #include <QApplication>
 #include <QStringList>
 
 #include "visualizador.h"
 
 int main(int argc, char* argv[]) {
+  // Answered before the toolkit starts, so that it needs no display.
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::fputs("osmavu " OSMAVU_VERSION "\n", stdout);
+    return 0;
+  }
   QApplication aplicacion(argc, argv);
 
   // What is left after the toolkit took its own options: files to open as if

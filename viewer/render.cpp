@@ -6,9 +6,7 @@
 #include <cmath>
 #include <fstream>
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QPainter>
 #include <QPixmap>
 
@@ -174,12 +172,6 @@ void invierteImagen(QImage& imagen) {
 QString formaNombreFichero(const QString& ruta) {
   const QString sinExtension = ruta.left(std::max<qsizetype>(ruta.size() - 4, 0));
   return sinExtension.mid(sinExtension.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-QString rutaRecurso(const QString& relativa) {
-  if (QFileInfo::exists(relativa)) return relativa;
-  const QString junto = QDir(QCoreApplication::applicationDirPath()).filePath(relativa);
-  return QFileInfo::exists(junto) ? QDir::cleanPath(junto) : relativa;
 }
 
 void dibujaAjustado(QPainter& pintor, const QPixmap& pixmap) {

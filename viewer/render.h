@@ -10,6 +10,8 @@
 #include <QString>
 
 #include "orientacion.h"
+// Resources of the run folder are looked up as rutaRecurso says.
+#include "rutas.h"
 
 class QPainter;
 class QPixmap;
@@ -55,10 +57,6 @@ void invierteImagen(QImage& imagen);
 // The tool bar's form of a path: its last four characters dropped, then what
 // follows the last "/" (/data/ct/img0042.dcm gives img0042).
 QString formaNombreFichero(const QString& ruta);
-
-// A resource of the run folder ("./images/open.png"): in the working directory
-// when it is there, else beside the executable.
-QString rutaRecurso(const QString& relativa);
 
 // Draws the pixmap scaled to the painter's viewport keeping its aspect ratio,
 // anchored at the viewport's top-left corner.

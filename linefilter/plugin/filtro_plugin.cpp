@@ -3,24 +3,22 @@
 #include <exception>
 #include <iostream>
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QMessageBox>
 
 #include "dialog.h"
 #include "ejecucion.h"
 #include "filtervolume.h"
 #include "parametros.h"
+#include "rutas.h"
 
-QString carpetaResultados() {
-  const QString local = QStringLiteral("./data");
-  if (QFileInfo(local).isDir()) return local;
-  const QString junto = QCoreApplication::applicationDirPath() + QStringLiteral("/data");
-  if (!QCoreApplication::applicationDirPath().isEmpty() && QFileInfo(junto).isDir()) return junto;
-  QDir().mkpath(local);
-  return local;
+void FiltroPlugin::avisaCarpeta(const CarpetaResultados& carpeta, QWidget* parent) {
+  const QString texto = tr("%1, so the result files were written to %2").arg(carpeta.motivo, carpeta.ruta);
+  std::cerr << "trelkinFull: " << texto.toStdString() << '\n';
+  // Once per folder: a manual session reruns the filter at every right click.
+  if (avisada_ == carpeta.ruta) return;
+  avisada_ = carpeta.ruta;
+  QMessageBox::information(parent, QStringLiteral("Trelkin Full"), texto + QLatin1Char('.'));
 }
 
 QStringList FiltroPlugin::filterNames() const { return {QStringLiteral("Trelkin Full")}; }
@@ -49,8 +47,9 @@ void FiltroPlugin::runFilter(FilterVolume* volume, QWidget* parent) {
       return;
     }
     Dimensiones dims{ancho_, alto_};
-    ejecutaPipeline(volume->samples(), &dims, *parametros,
-                    QFile::encodeName(carpetaResultados()).toStdString());
+    const CarpetaResultados carpeta = carpetaResultados();
+    ejecutaPipeline(volume->samples(), &dims, *parametros, QFile::encodeName(carpeta.ruta).toStdString());
+    if (!carpeta.motivo.isEmpty()) avisaCarpeta(carpeta, parent);
   } catch (const std::exception& e) {
     const std::string texto = motivoDeParada(e);
     const QString motivo = QString::fromLocal8Bit(texto.c_str());

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 #include "filterinterface.h"
+#include "rutas.h"
 #include "tipos.h"
 
 class FilterVolume;
@@ -26,12 +27,12 @@ class FiltroPlugin : public QMainWindow, public FilterInterface {
 
  private:
   std::optional<MapaParametros> pideParametros(const FilterVolume& volume);
+  // The results went elsewhere than ./data: says where on stderr, and in a
+  // message box the first time they go to that folder.
+  void avisaCarpeta(const CarpetaResultados& carpeta, QWidget* parent);
 
   int alto_ = 0;
   int ancho_ = 0;
   int profundidad_ = 0;
+  QString avisada_;
 };
-
-// Where a run leaves its result files: ./data in the working directory, else a
-// data folder beside the executable, else ./data, created.
-QString carpetaResultados();

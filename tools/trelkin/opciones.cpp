@@ -51,12 +51,15 @@ const char* textoUso() {
          "  --raw DIM0xDIM1    INPUT is DIM0*DIM1 little-endian uint16 samples, the\n"
          "                     sample (i, j) at i*DIM1 + j\n"
          "  --data-dir DIR     folder of the result files (default ./data, created when\n"
-         "                     missing); with several INPUTs, DIR/<input name>/\n"
+         "                     missing, or ~/.local/share/osmavu/data when ./data\n"
+         "                     cannot be written); with several INPUTs,\n"
+         "                     DIR/<input name>/\n"
          "  --out FILE         write the rewritten slice: .raw (uint16 LE), .png or\n"
          "                     .tif (16-bit grey), .hdr (Analyze pair, unsigned\n"
          "                     16-bit); one INPUT only\n"
          "  -j N               run N inputs at once\n"
          "  --help             show this text\n"
+         "  --version          show the version\n"
          "\n"
          "stdout carries the filter's own lines; everything else goes to stderr.\n"
          "Exit status: 0 done, 1 an input could not be read or filtered, 2 usage error.\n";
@@ -76,6 +79,8 @@ bool leeOpciones(const std::vector<std::string>& args, Opciones& o, std::string&
     std::string valor;
     if (a == "--help" || a == "-h") {
       o.ayuda = true;
+    } else if (a == "--version") {
+      o.version = true;
     } else if (a == "--param") {
       if (!valorDe(i, valor)) return false;
       const std::size_t igual = valor.find('=');
@@ -142,7 +147,7 @@ bool leeOpciones(const std::vector<std::string>& args, Opciones& o, std::string&
       o.entradas.push_back(a);
     }
   }
-  if (o.ayuda) return true;
+  if (o.ayuda || o.version) return true;
   for (const auto& [clave, valor] : o.valores) {
     if (o.apagadas.count(etapaDe(clave))) {
       error = "--param " + clave + " and --unset of its stage contradict each other";

@@ -16,10 +16,12 @@ struct Opciones {
   bool crudo = false;
   int crudoDim0 = 0;
   int crudoDim1 = 0;
-  std::string carpetaDatos = "./data";
+  // --data-dir; empty: ./data, or the user's data folder when ./data cannot be written.
+  std::string carpetaDatos;
   std::string salida;
   int trabajos = 1;
   bool ayuda = false;
+  bool version = false;
   std::vector<std::string> entradas;
   // The options that shape one input's run, to hand to a child process.
   std::vector<std::string> reenvio;

@@ -29,6 +29,7 @@
 #include "escritor_analyze.h"
 #include "observador.h"
 #include "opciones.h"
+#include "rutas.h"
 #include "salida.h"
 
 namespace {
@@ -279,6 +280,17 @@ int main(int argc, char** argv) {
   if (o.ayuda) {
     std::cout << textoUso();
     return 0;
+  }
+  if (o.version) {
+    std::cout << "trelkin " OSMAVU_VERSION "\n";
+    return 0;
+  }
+  if (o.carpetaDatos.empty()) {
+    const CarpetaResultados carpeta = carpetaResultadosLocal();
+    if (!carpeta.motivo.isEmpty())
+      std::cerr << "trelkin: " << carpeta.motivo.toStdString() << ", so the result files go to "
+                << carpeta.ruta.toStdString() << '\n';
+    o.carpetaDatos = QFile::encodeName(carpeta.ruta).toStdString();
   }
   if (o.entradas.size() == 1) return ejecutaUna(o, o.entradas.front(), o.carpetaDatos);
   return ejecutaLote(o);

@@ -6,13 +6,12 @@
 #include <memory>
 #include <vector>
 
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <QObject>
 #include <QPluginLoader>
 
 #include "filterinterface.h"
 #include "filtervolume.h"
+#include "rutas.h"
 
 namespace {
 
@@ -117,12 +116,5 @@ QString rutaPluginPorDefecto() {
 #else
   const QString fichero = QStringLiteral("trelkinFull.so");
 #endif
-  const QString local = QStringLiteral("./") + fichero;
-  if (QFileInfo::exists(local)) return local;
-  const QString dirPrograma = QCoreApplication::applicationDirPath();
-  if (!dirPrograma.isEmpty()) {
-    const QString junto = dirPrograma + QLatin1Char('/') + fichero;
-    if (QFileInfo::exists(junto)) return junto;
-  }
-  return local;
+  return rutaPlugin(fichero);
 }

@@ -23,5 +23,5 @@ bool aplicaFiltro(Cubo& trabajo, const EstadoVista& vista, const QString& primer
                   QString* error, bool* abandonada = nullptr, bool* avisado = nullptr);
 
 // "./trelkinFull" plus the platform's plug-in suffix in the working directory,
-// then beside the executable.
+// then beside the executable, then in the install's plug-in folder.
 QString rutaPluginPorDefecto();
