@@ -41,15 +41,16 @@ set(CPACK_PACKAGE_NAME osmavu)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "osmavu developers <osmavu@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "viewer for stacks of CT and X-ray images, with a line detector")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "viewer for stacks of CT and X-ray images, with a line detector
- osmavu shows Analyze and NIfTI volumes, DICOM series, raw detector files and
- TIFF, JPEG, PNG and BMP pictures slice by slice, and runs the Trelkin Full
- filter, which finds straight line segments in an image and writes their
- lengths and angles. The command-line tools osmavu-info, trelkin and
- osmavu-convert read, filter and convert the same files in batch.")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "osmavu shows Analyze and NIfTI volumes, DICOM series, raw detector files and
+TIFF, JPEG, PNG and BMP pictures slice by slice, and runs the Trelkin Full
+filter, which finds straight line segments in an image and writes their
+lengths and angles. The command-line tools osmavu-info, trelkin and
+osmavu-convert read, filter and convert the same files in batch.")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Loaded by the toolkit, not linked: the plug-ins that draw the SVG icons.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS libqt6svg6)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 # Only the install above: no source package, no stray build outputs.

@@ -45,10 +45,9 @@ CarpetaResultados carpetaResultadosLocal() {
   if (sePuedeEscribir(local)) return {local, {}};
   if (!QFileInfo::exists(local) && QDir().mkpath(local) && sePuedeEscribir(local)) return {local, {}};
 
-  const QString aqui = QDir::currentPath();
-  const QString motivo = QFileInfo(local).isDir()
-                             ? QStringLiteral("%1/data cannot be written").arg(aqui)
-                             : QStringLiteral("%1/data cannot be created").arg(aqui);
+  const QString aqui = QDir::current().absoluteFilePath(QStringLiteral("data"));  // "/data", not "//data"
+  const QString motivo = QFileInfo(local).isDir() ? QStringLiteral("%1 cannot be written").arg(aqui)
+                                                  : QStringLiteral("%1 cannot be created").arg(aqui);
   QString usuario = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
   if (usuario.isEmpty()) usuario = QDir::homePath() + QStringLiteral("/.local/share");
   const QString ruta = usuario + QStringLiteral("/osmavu/data");

@@ -60,8 +60,7 @@ trelkin "$muestra" >/dev/null 2>trelkin.err || falla "trelkin: $(cat trelkin.err
 
 # The viewer: offscreen, "Run" pressed, quits once its window is up.
 visor() {
-  LD_PRELOAD=$conductor ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
-    "$@" >/dev/null 2>visor.err || falla "the viewer ended with $?: $(cat visor.err)"
+  LD_PRELOAD=$conductor "$@" >/dev/null 2>visor.err || falla "the viewer ended with $?: $(cat visor.err)"
   grep -q 'conductor: window shown' visor.err || falla "the viewer showed no window: $(cat visor.err)"
   ! grep -q 'palette' visor.err || falla "the viewer lacks its palettes: $(cat visor.err)"
 }
