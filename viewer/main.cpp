@@ -13,6 +13,8 @@ int main(int argc, char* argv[]) {
     return 0;
   }
   QApplication aplicacion(argc, argv);
+  // Ties the window to its menu entry, whose icon the desktop then shows for it.
+  QGuiApplication::setDesktopFileName(QStringLiteral("osmavu"));
 
   // What is left after the toolkit took its own options: files to open as if
   // chosen in the first file dialog.
