@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The install as a user gets it: `cmake --install` into a fresh prefix, then
-# the installed programs run from an unrelated folder, with only the prefix's
-# bin/ on the PATH. Checks the layout, --version, that the installed trelkin
+# the installed programs run from an unrelated folder, with the prefix's
+# bin/ first on the PATH. Checks the layout, --version, that the installed trelkin
 # and osmavu-info work on the installed sample, that the installed viewer
 # (offscreen, driven by the conductor library) finds its plug-in, icons and
 # palettes and writes the same results as trelkin, that results go to the
