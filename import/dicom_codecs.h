@@ -1,0 +1,9 @@
+#pragma once
+
+// Registers, once per process, the decoders of the compressed transfer
+// syntaxes with the toolkit: its own JPEG (baseline, extended, progressive,
+// lossless), JPEG-LS and RLE codecs, and a JPEG 2000 decoder over OpenJPEG
+// (the toolkit's free codecs have none). Only decoders: no file is written
+// compressed. The colour decoder of the image library is left unregistered on
+// purpose, so that a colour image still takes the first-component fallback.
+void registraDescompresores();
