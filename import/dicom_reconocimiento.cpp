@@ -101,24 +101,38 @@ bool empiezaConjunto(const std::vector<unsigned char>& b, uint64_t tamano, Codif
           (segundo.longitud % 2 == 0 && segundo.longitud <= tamano - segundo.valor));
 }
 
-}  // namespace
-
-bool esFicheroDicom(const std::string& ruta) {
+// The first bytes of a file and its size; nothing when it cannot be read.
+bool cabeza(const std::string& ruta, std::vector<unsigned char>& b, uint64_t& tamano) {
   std::error_code ec;
   if (std::filesystem::is_directory(ruta, ec)) return false;
   std::ifstream f(ruta, std::ios::binary);
   if (!f) return false;
-  std::vector<unsigned char> b(kCabeza);
+  b.resize(kCabeza);
   f.read(reinterpret_cast<char*>(b.data()), static_cast<std::streamsize>(b.size()));
   b.resize(static_cast<std::size_t>(f.gcount()));
   f.clear();
   f.seekg(0, std::ios::end);
   const std::streamoff fin = f.tellg();
-  const uint64_t tamano = fin > 0 ? static_cast<uint64_t>(fin) : 0;
+  tamano = fin > 0 ? static_cast<uint64_t>(fin) : 0;
+  return true;
+}
 
-  if (b.size() >= 132 && std::memcmp(b.data() + 128, "DICM", 4) == 0) return true;
+}  // namespace
+
+bool tieneMarcaDicom(const std::string& ruta) {
+  std::vector<unsigned char> b;
+  uint64_t tamano = 0;
+  return cabeza(ruta, b, tamano) && b.size() >= 132 && std::memcmp(b.data() + 128, "DICM", 4) == 0;
+}
+
+bool empiezaConjuntoDicom(const std::string& ruta) {
+  std::vector<unsigned char> b;
+  uint64_t tamano = 0;
+  if (!cabeza(ruta, b, tamano)) return false;
   for (Codificacion c : {Codificacion{true, true}, Codificacion{false, true}, Codificacion{true, false},
                          Codificacion{false, false}})
     if (empiezaConjunto(b, tamano, c)) return true;
   return false;
 }
+
+bool esFicheroDicom(const std::string& ruta) { return tieneMarcaDicom(ruta) || empiezaConjuntoDicom(ruta); }

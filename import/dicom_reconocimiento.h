@@ -2,10 +2,19 @@
 
 #include <string>
 
-// DICOM that the key table's tests miss: "DICM" at byte 128 whatever the
-// preamble holds (dual-personality files whose preamble is a TIFF or Analyze
-// header), and a data set stored without preamble and meta header, whose first
-// element is a plausible tag of group 0x0002 or 0x0008 in any of the four
-// encodings the toolkit reads (explicit or implicit VR, either byte order).
-// False for a file that cannot be read.
+// DICOM that the key table's tests miss. False for a file that cannot be read.
+
+// "DICM" at byte 128, whatever the preamble holds: dual-personality files
+// whose preamble is a TIFF or Analyze header. Tried before the key table.
+bool tieneMarcaDicom(const std::string& ruta);
+
+// A data set stored without preamble and meta header: its first element a
+// plausible tag of group 0x0002 or 0x0008, in any of the four encodings the
+// toolkit reads (explicit or implicit VR, either byte order), and the element
+// after it in order. Tried beside the lead-value test, after the trailer
+// tests, so that raw files whose first samples happen to look like an element
+// keep their keys.
+bool empiezaConjuntoDicom(const std::string& ruta);
+
+// Either of the two: the folder test.
 bool esFicheroDicom(const std::string& ruta);

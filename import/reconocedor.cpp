@@ -72,7 +72,7 @@ std::string formatoDeFichero(const std::string& ruta) {
   const double trailer = hayCola ? dobleLE(cola) : std::numeric_limits<double>::quiet_NaN();
   f.close();
 
-  if (esFicheroDicom(ruta)) return "Dicom";
+  if (tieneMarcaDicom(ruta)) return "Dicom";
   if (palabra == 348) return "Analyze";
   if (palabra == 0x7000) return "His";
   if (palabra == 0x4949) return "TIFF";
@@ -82,7 +82,7 @@ std::string formatoDeFichero(const std::string& ruta) {
   if (trailer == 32000.0) return "radXDAS";
   if (trailer == 32001.0) return "sinoXDAS";
   if (trailer == 32002.0) return "radFP";
-  if (valorInicial(ruta) == 0.0) return "Dicom";
+  if (valorInicial(ruta) == 0.0 || empiezaConjuntoDicom(ruta)) return "Dicom";
   return "PelixOld";
 }
 

@@ -68,6 +68,9 @@ struct CasoClave {
   const char* nombre;
   std::function<void(const std::string&)> escribe;
   const char* clave;
+  // The folder test's key, when it is not "Dicom" for a DICOM file and empty
+  // otherwise: it looks at a file's start only.
+  const char* carpeta = nullptr;
 };
 void PrintTo(const CasoClave& c, std::ostream* os) { *os << c.nombre; }
 
@@ -81,8 +84,11 @@ TEST_P(ClaveDicom, ClaveDeFicheroYDeCarpeta) {
   EXPECT_EQ(formatoDeFichero(f), GetParam().clave);
   ::testing::internal::GetCapturedStderr();
   // A folder is DICOM when its first file is, and has no key otherwise.
-  const std::string esperada = std::string(GetParam().clave) == "Dicom" ? "Dicom" : "";
+  const std::string esperada = GetParam().carpeta ? GetParam().carpeta
+                               : std::string(GetParam().clave) == "Dicom" ? "Dicom" : "";
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(formatoDeCarpeta(dir.path()), esperada);
+  ::testing::internal::GetCapturedStderr();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -104,6 +110,16 @@ INSTANTIATE_TEST_SUITE_P(
         // What the key table recognized keeps its key.
         CasoClave{"tiff", [](const std::string& r) { Bytes b = tiffCabecera(); b.resize(300); escribe(r, b); },
                   "TIFF"},
+        // A raw acquisition whose first samples look like an element keeps
+        // the key of its trailer.
+        CasoClave{"adquisicion_que_empieza_como_conjunto",
+                  [](const std::string& r) {
+                    Bytes b = {0x08, 0, 0x60, 0, 2, 0, 0, 0, 'C', 'T', 0x08, 0, 0x70, 0, 2, 0, 0, 0, 'X', ' '};
+                    b.resize(400, 1);
+                    ponDouble(b, b.size() - 128, 32000.0);
+                    escribe(r, b);
+                  },
+                  "radXDAS", "Dicom"},
         CasoClave{"texto", [](const std::string& r) { escribeTexto(r, "(0008,0060) CT, a text about DICOM\n"); },
                   "PelixOld"},
         // Group 8 with a VR that is none, a length the file cannot hold, an
