@@ -241,6 +241,8 @@ std::vector<std::unique_ptr<TCorte>> cortesDe(DcmFileFormat& ff, const std::stri
                                       std::to_string(columnas) + " x " + std::to_string(filas) +
                                       " samples, more than its " + std::to_string(comprimidos) +
                                       " bytes can hold");
+    if (const std::string defecto = defectoJpeg(ds); !defecto.empty())
+      throw ErrorLectura(fichero, "the compressed pixel data cannot be decoded: " + defecto);
     if (ds.chooseRepresentation(EXS_LittleEndianExplicit, nullptr).bad() ||
         !ds.canWriteXfer(EXS_LittleEndianExplicit))
       throw ErrorLectura(fichero, std::string("the compressed pixel data (") + sintaxis.getXferName() +

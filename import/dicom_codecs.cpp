@@ -8,6 +8,7 @@
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dccodec.h>
+#include <dcmtk/dcmdata/dcdatset.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcitem.h>
 #include <dcmtk/dcmdata/dcpixel.h>
@@ -239,7 +240,53 @@ class DecodificadorJ2k : public DcmCodec {
   }
 };
 
+// The toolkit's walk over a JPEG fragment's markers in search of the frame
+// header: markers without a length (SOI, EOI, RSTn) are stepped over, the
+// others by their length; it stops at a frame header or at bytes that are no
+// marker. It never steps past a TEM marker, so one met on the way is refused.
+bool temEnCamino(const Uint8* d, std::size_t n) {
+  std::size_t pos = 0;
+  while (pos + 4 < n) {
+    if (d[pos] != 0xFF) return false;
+    const unsigned m = d[pos + 1];
+    if (m == 0x01) return true;
+    const bool sof = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+    if (sof) return false;
+    if (m >= 0xD0 && m <= 0xD9)
+      pos += 2;
+    else if (m > 0xBF)
+      pos += ((std::size_t{d[pos + 2]} << 8) | d[pos + 3]) + 2;
+    else
+      return false;
+  }
+  return false;
+}
+
 }  // namespace
+
+std::string defectoJpeg(DcmDataset& ds) {
+  const E_TransferSyntax x = ds.getOriginalXfer();
+  const bool jpeg = x == EXS_JPEGProcess1 || x == EXS_JPEGProcess2_4 || x == EXS_JPEGProcess3_5 ||
+                    x == EXS_JPEGProcess6_8 || x == EXS_JPEGProcess7_9 || x == EXS_JPEGProcess10_12 ||
+                    x == EXS_JPEGProcess11_13 || x == EXS_JPEGProcess14 || x == EXS_JPEGProcess15 ||
+                    x == EXS_JPEGProcess16_18 || x == EXS_JPEGProcess17_19 || x == EXS_JPEGProcess20_22 ||
+                    x == EXS_JPEGProcess21_23 || x == EXS_JPEGProcess24_26 || x == EXS_JPEGProcess25_27 ||
+                    x == EXS_JPEGProcess28 || x == EXS_JPEGProcess29 || x == EXS_JPEGProcess14SV1;
+  if (!jpeg) return {};
+  DcmElement* e = nullptr;
+  if (ds.findAndGetElement(DCM_PixelData, e).bad() || !e) return {};
+  DcmPixelSequence* secuencia = nullptr;
+  if (static_cast<DcmPixelData*>(e)->getEncapsulatedRepresentation(x, nullptr, secuencia).bad() || !secuencia)
+    return {};
+  for (unsigned long i = 1; i < secuencia->card(); ++i) {
+    DcmPixelItem* item = nullptr;
+    Uint8* bytes = nullptr;
+    if (secuencia->getItem(item, i).bad() || !item || item->getUint8Array(bytes).bad() || !bytes) continue;
+    if (temEnCamino(bytes, item->getLength()))
+      return "the JPEG data of fragment " + std::to_string(i) + " holds a TEM marker before its frame header";
+  }
+  return {};
+}
 
 void registraDescompresores() {
   static const bool hecho = [] {

@@ -11,6 +11,9 @@
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcpixel.h>
+#include <dcmtk/dcmdata/dcpixseq.h>
+#include <dcmtk/dcmdata/dcpxitem.h>
 #include <dcmtk/dcmdata/dcuid.h>
 
 struct ImagenDicom {
@@ -76,5 +79,28 @@ inline bool escribeDicom(const std::string& ruta, const ImagenDicom& im,
       d->putAndInsertUint16Array(DCM_PixelData, b.data(), b.size());
     }
   }
+  return ff.saveFile(ruta.c_str(), sintaxis).good();
+}
+
+// The image's header with compressed pixel data: an empty offset table and
+// one item a fragment, stored under `sintaxis`.
+inline bool escribeEncapsulado(const std::string& ruta, const ImagenDicom& im, E_TransferSyntax sintaxis,
+                               const std::vector<std::vector<unsigned char>>& fragmentos) {
+  DcmFileFormat ff;
+  if (!escribeDicom(ruta, im) || ff.loadFile(ruta.c_str()).bad()) return false;
+  auto* secuencia = new DcmPixelSequence(DCM_PixelSequenceTag);
+  secuencia->insert(new DcmPixelItem(DCM_PixelItemTag));
+  for (std::vector<unsigned char> f : fragmentos) {
+    if (f.size() % 2) f.push_back(0);
+    auto* item = new DcmPixelItem(DCM_PixelItemTag);
+    item->putUint8Array(f.data(), static_cast<unsigned long>(f.size()));
+    secuencia->insert(item);
+  }
+  DcmElement* e = nullptr;
+  if (ff.getDataset()->findAndGetElement(DCM_PixelData, e).bad()) {
+    delete secuencia;
+    return false;
+  }
+  static_cast<DcmPixelData*>(e)->putOriginalRepresentation(sintaxis, nullptr, secuencia);
   return ff.saveFile(ruta.c_str(), sintaxis).good();
 }

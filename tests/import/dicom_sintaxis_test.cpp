@@ -12,10 +12,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <dcmtk/dcmdata/dcpixel.h>
-#include <dcmtk/dcmdata/dcpixseq.h>
-#include <dcmtk/dcmdata/dcpxitem.h>
-
 #include "apertura.h"
 #include "dicom.h"
 #include "dicom_prueba.h"
@@ -81,12 +77,9 @@ int cuadrosDe(const ImagenDicom& im) { return im.cuadros ? std::stoi(*im.cuadros
 // JPEG 2000 is wrapped by hand, as DCMTK has no coder for it: each frame is
 // coded by opj_compress from its raw samples and becomes one fragment.
 bool escribeJ2k(const std::string& ruta, const ImagenDicom& im, bool sinPerdida, const std::string& carpeta) {
-  DcmFileFormat ff;
-  if (!escribeDicom(ruta, im) || ff.loadFile(ruta.c_str()).bad()) return false;
   const int n = im.filas * im.columnas;
   const bool signo = im.representacion == 1;
-  auto* secuencia = new DcmPixelSequence(DCM_PixelSequenceTag);
-  secuencia->insert(new DcmPixelItem(DCM_PixelItemTag));  // empty offset table
+  std::vector<Bytes> fragmentos;
   for (int k = 0; k < cuadrosDe(im); ++k) {
     const std::string crudo = carpeta + "/cuadro.rawl", j2k = carpeta + "/cuadro.j2k";
     Bytes b;
@@ -102,19 +95,9 @@ bool escribeJ2k(const std::string& ruta, const ImagenDicom& im, bool sinPerdida,
                  " -n 2" + (sinPerdida ? "" : " -I -r 8")))
       return false;
     std::ifstream f(j2k, std::ios::binary);
-    Bytes datos((std::istreambuf_iterator<char>(f)), {});
-    if (datos.size() % 2) datos.push_back(0);
-    auto* item = new DcmPixelItem(DCM_PixelItemTag);
-    item->putUint8Array(datos.data(), static_cast<unsigned long>(datos.size()));
-    secuencia->insert(item);
+    fragmentos.emplace_back((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   }
-  const E_TransferSyntax sintaxis = sinPerdida ? EXS_JPEG2000LosslessOnly : EXS_JPEG2000;
-  DcmPixelData* pixeles = nullptr;
-  DcmElement* e = nullptr;
-  if (ff.getDataset()->findAndGetElement(DCM_PixelData, e).bad()) return false;
-  pixeles = static_cast<DcmPixelData*>(e);
-  pixeles->putOriginalRepresentation(sintaxis, nullptr, secuencia);
-  return ff.saveFile(ruta.c_str(), sintaxis).good();
+  return escribeEncapsulado(ruta, im, sinPerdida ? EXS_JPEG2000LosslessOnly : EXS_JPEG2000, fragmentos);
 }
 
 // OpenJPEG's decode of each fragment, written back uncompressed.

@@ -565,6 +565,23 @@ INSTANTIATE_TEST_SUITE_P(
                      escribe(r, b);
                    },
                    "deflated data set"},
+        CasoHostil{"jpeg con marca tem",
+                   [](const std::string& r) {
+                     // SOI, a JFIF header, then TEM where the frame header
+                     // should be: the toolkit's search for it never ends.
+                     const Bytes jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1,
+                                         0, 1, 0, 0, 0xFF, 0x01, 0xFF, 0xC3, 0x00, 0x0B, 0x10, 0, 2, 0, 3, 1,
+                                         1, 0x11, 0, 0xFF, 0xD9};
+                     ImagenDicom im;
+                     ASSERT_TRUE(escribeEncapsulado(r, im, EXS_JPEGProcess14SV1, {jpeg}));
+                   },
+                   "TEM marker"},
+        CasoHostil{"jpeg danado",
+                   [](const std::string& r) {
+                     ImagenDicom im;
+                     ASSERT_TRUE(escribeEncapsulado(r, im, EXS_JPEGProcess14SV1, {Bytes(40, 0x5A)}));
+                   },
+                   "compressed pixel data (JPEG Lossless"},
         CasoHostil{"bits asignados 0",
                    [](const std::string& r) { imagen(r, [](ImagenDicom& i) { i.bitsAsignados = 0; }); },
                    "Bits Allocated is 0"},
