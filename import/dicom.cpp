@@ -228,6 +228,8 @@ std::vector<std::unique_ptr<TCorte>> cortesDe(DcmFileFormat& ff, const std::stri
   const uint64_t n = uint64_t(filas) * uint64_t(columnas);
   const uint64_t nTotal = n * cuadros;
   const uint64_t necesarios = (nTotal * muestrasPixel * bitsAsignados + 7) / 8;
+  const std::string tamanoImagen = (cuadros > 1 ? std::to_string(cuadros) + " frames of " : std::string()) +
+                                   std::to_string(columnas) + " x " + std::to_string(filas) + " samples";
   const E_TransferSyntax original = ds.getOriginalXfer();
   const DcmXfer sintaxis(original);
   if (sintaxis.isEncapsulated()) {
@@ -237,10 +239,8 @@ std::vector<std::unique_ptr<TCorte>> cortesDe(DcmFileFormat& ff, const std::stri
     const uint64_t comprimidos = std::filesystem::file_size(fichero, ec);
     const uint64_t memoria = nTotal * 8 + necesarios;
     if (ec || memoria > std::max<uint64_t>(kFactorCompresion * comprimidos, kRellenoMaximo))
-      throw ErrorLectura(fichero, "the compressed image claims " + std::to_string(cuadros) + " frames of " +
-                                      std::to_string(columnas) + " x " + std::to_string(filas) +
-                                      " samples, more than its " + std::to_string(comprimidos) +
-                                      " bytes can hold");
+      throw ErrorLectura(fichero, "the compressed image claims " + tamanoImagen + ", more than its " +
+                                      std::to_string(comprimidos) + " bytes can hold");
     if (const std::string defecto = defectoJpeg(ds); !defecto.empty())
       throw ErrorLectura(fichero, "the compressed pixel data cannot be decoded: " + defecto);
     if (ds.chooseRepresentation(EXS_LittleEndianExplicit, nullptr).bad() ||
@@ -260,9 +260,7 @@ std::vector<std::unique_ptr<TCorte>> cortesDe(DcmFileFormat& ff, const std::stri
     // as output; the slice once more.
     const uint64_t memoria = nTotal * 8;
     if (memoria > std::max<uint64_t>(kFactorRelleno * presentes, kRellenoMaximo))
-      throw ErrorLectura(fichero, "the image claims " + (cuadros > 1 ? std::to_string(cuadros) + " frames of " : "") +
-                                      std::to_string(columnas) + " x " +
-                                      std::to_string(filas) + " samples (" + std::to_string(necesarios) +
+      throw ErrorLectura(fichero, "the image claims " + tamanoImagen + " (" + std::to_string(necesarios) +
                                       " bytes) but its Pixel Data holds only " + std::to_string(presentes));
     observador.aviso(fichero, "the Pixel Data is short: it holds " + std::to_string(presentes) + " of the " +
                                   std::to_string(necesarios) + " bytes of the image; the missing samples are 0");
