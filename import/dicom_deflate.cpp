@@ -6,6 +6,7 @@
 #include <fstream>
 #include <vector>
 
+#include "dicom_reconocimiento.h"
 #include "errores.h"
 
 namespace {
@@ -27,9 +28,8 @@ bool metaCabecera(std::ifstream& f, std::streamoff pos, std::string& sintaxis, s
     if (u16(h) != 0x0002) break;
     uint32_t longitud = u16(h + 6);
     std::streamoff valor = pos + 8;
-    const bool larga = std::memcmp(h + 4, "OB", 2) == 0 || std::memcmp(h + 4, "UN", 2) == 0 ||
-                       std::memcmp(h + 4, "OW", 2) == 0 || std::memcmp(h + 4, "SQ", 2) == 0 ||
-                       std::memcmp(h + 4, "UT", 2) == 0;
+    bool larga = false;
+    if (!vrDicom(reinterpret_cast<const char*>(h + 4), larga)) return false;
     if (larga) {
       if (!f.read(reinterpret_cast<char*>(h + 8), 4)) return false;
       longitud = u32(h + 8);

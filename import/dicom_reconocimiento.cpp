@@ -17,21 +17,6 @@ struct Codificacion {
   bool littleEndian;
 };
 
-// Value representations a data set may carry (PS3.5); those in the second list
-// have a 2-byte reserved field and a 4-byte length.
-bool vrValida(const char* vr, bool& larga) {
-  static constexpr const char* kCortas[] = {"AE", "AS", "AT", "CS", "DA", "DS", "DT", "FL", "FD", "IS",
-                                            "LO", "LT", "PN", "SH", "SL", "SS", "ST", "TM", "UI", "UL",
-                                            "US"};
-  static constexpr const char* kLargas[] = {"OB", "OD", "OF", "OL", "OV", "OW", "SQ", "SV",
-                                            "UC", "UN", "UR", "UT", "UV"};
-  for (const char* v : kCortas)
-    if (std::memcmp(v, vr, 2) == 0) return larga = false, true;
-  for (const char* v : kLargas)
-    if (std::memcmp(v, vr, 2) == 0) return larga = true, true;
-  return false;
-}
-
 class Lector {
  public:
   Lector(const std::vector<unsigned char>& b, bool le) : b_(b), le_(le) {}
@@ -66,7 +51,7 @@ bool leeElemento(const Lector& l, Codificacion c, std::size_t pos, Elemento& e) 
     return true;
   }
   bool larga = false;
-  if (!vrValida(l.en(pos + 4), larga)) return false;
+  if (!vrDicom(l.en(pos + 4), larga)) return false;
   if (!larga) {
     e.longitud = l.u16(pos + 6);
     e.valor = pos + 8;
@@ -136,3 +121,16 @@ bool empiezaConjuntoDicom(const std::string& ruta) {
 }
 
 bool esFicheroDicom(const std::string& ruta) { return tieneMarcaDicom(ruta) || empiezaConjuntoDicom(ruta); }
+
+bool vrDicom(const char* vr, bool& larga) {
+  static constexpr const char* kCortas[] = {"AE", "AS", "AT", "CS", "DA", "DS", "DT", "FL", "FD", "IS",
+                                            "LO", "LT", "PN", "SH", "SL", "SS", "ST", "TM", "UI", "UL",
+                                            "US"};
+  static constexpr const char* kLargas[] = {"OB", "OD", "OF", "OL", "OV", "OW", "SQ", "SV",
+                                            "UC", "UN", "UR", "UT", "UV"};
+  for (const char* v : kCortas)
+    if (std::memcmp(v, vr, 2) == 0) return larga = false, true;
+  for (const char* v : kLargas)
+    if (std::memcmp(v, vr, 2) == 0) return larga = true, true;
+  return false;
+}

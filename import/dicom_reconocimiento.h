@@ -18,3 +18,8 @@ bool empiezaConjuntoDicom(const std::string& ruta);
 
 // Either of the two: the folder test.
 bool esFicheroDicom(const std::string& ruta);
+
+// Whether the two bytes at `vr` name a value representation (PS3.5), and
+// whether it is one of those with a 2-byte reserved field and a 4-byte length
+// in explicit VR.
+bool vrDicom(const char* vr, bool& larga);
