@@ -43,3 +43,26 @@ PY
   m_py=$(pico /usr/bin/python3 "$dir/lee.py" "${ficheros[@]}")
   printf '%-36s %8.3f s   peak %s MiB\n' "pydicom (dcmread + pixel_array)" "$t_py" "$m_py"
 fi
+
+# The same series compressed JPEG lossless (process 14, SV1) by DCMTK's
+# dcmcjpeg: osmavu-info opening it against dcmdjpeg decompressing each file
+# (the work a user would otherwise do first), and against osmavu-info on the
+# uncompressed series above.
+if command -v dcmcjpeg >/dev/null && command -v dcmdjpeg >/dev/null; then
+  mkdir -p "$dir/jpeg"
+  for f in "${ficheros[@]}"; do dcmcjpeg +e1 "$f" "$dir/jpeg/$(basename "$f")"; done
+  comprimidos=("$dir"/jpeg/*.dcm)
+  cat > "$dir/dcmdjpeg.sh" <<SH
+#!/usr/bin/env bash
+for f in "\$@"; do dcmdjpeg "\$f" "$dir/descomprimido.dcm"; done
+SH
+  chmod +x "$dir/dcmdjpeg.sh"
+  cat "${comprimidos[@]}" >/dev/null
+  bytes_jl=$(cat "${comprimidos[@]}" | wc -c)
+  t_jl=$(mejor "$info" "${comprimidos[@]}")
+  t_dcmd=$(mejor "$dir/dcmdjpeg.sh" "${comprimidos[@]}")
+  m_jl=$(pico "$info" "${comprimidos[@]}")
+  printf 'JPEG lossless SV1: the same 300 files, %d bytes\n' "$bytes_jl"
+  printf '%-36s %8.3f s   peak %s MiB\n' "osmavu-info FILES (JPEG lossless)" "$t_jl" "$m_jl"
+  printf '%-36s %8.3f s\n' "dcmdjpeg, each file" "$t_dcmd"
+fi

@@ -7,12 +7,15 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <limits>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <vector>
+
+#include <QTemporaryFile>
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -21,6 +24,8 @@
 #include <dcmtk/dcmimgle/dcmimage.h>
 #include <dcmtk/oflog/oflog.h>
 
+#include "dicom_codecs.h"
+#include "dicom_deflate.h"
 #include "errores.h"
 #include "texto.h"
 
@@ -32,6 +37,10 @@ namespace {
 // larger. The same allowance as the Analyze reader's.
 constexpr uint64_t kFactorRelleno = 16;
 constexpr uint64_t kRellenoMaximo = uint64_t{256} << 20;
+// A compressed image may need this many times the bytes of its file once
+// decoded (far beyond what lossless coding of real images reaches) before its
+// size is taken for a lie; below kRellenoMaximo any size is believed.
+constexpr uint64_t kFactorCompresion = 1024;
 // Names listed in one warning about files left out; the rest are counted.
 constexpr std::size_t kNombresAviso = 5;
 
@@ -47,9 +56,34 @@ void callaToolkit() {
 
 std::string aTexto(const OFCondition& c) { return c.text() ? c.text() : "unknown error"; }
 
-OFCondition carga(const std::string& fichero, DcmFileFormat& ff) {
+// Loads a file as the reader's every step does; the reason when it cannot.
+// Read from a file, the toolkit meets the file's end before it allocates a
+// value longer than the file (a value above the read limit is read only when
+// asked for); a deflated file is inflated first so that this holds for it too.
+std::string carga(const std::string& fichero, DcmFileFormat& ff) {
   callaToolkit();
-  return ff.loadFile(fichero.c_str(), EXS_Unknown, EGL_noChange, 4096, ERM_autoDetect);
+  registraDescompresores();
+  std::error_code ec;
+  const uint64_t tamano = std::filesystem::file_size(fichero, ec);
+  if (ec) return "the file cannot be read (" + ec.message() + ")";
+  if (const std::optional<uint64_t> inicio = inicioDeflado(fichero)) {
+    QTemporaryFile desinflado;
+    if (!desinflado.open()) return "no room to inflate the deflated data set";
+    const std::string ruta = desinflado.fileName().toLocal8Bit().toStdString();
+    try {
+      desinflaDicom(fichero, *inicio, ruta, std::max(kFactorCompresion * tamano, kRellenoMaximo));
+    } catch (const ErrorLectura& e) {
+      return e.motivo();
+    }
+    OFCondition c = ff.loadFile(ruta.c_str(), EXS_LittleEndianExplicit, EGL_noChange, 4096, ERM_dataset);
+    // Every value in memory now, before the inflated file goes.
+    if (c.good()) c = ff.loadAllDataIntoMemory();
+    if (c.bad()) return "the deflated data set cannot be loaded as DICOM (" + aTexto(c) + ")";
+    return {};
+  }
+  const OFCondition c = ff.loadFile(fichero.c_str(), EXS_Unknown, EGL_noChange, 4096, ERM_autoDetect);
+  if (c.bad()) return "the file cannot be loaded as DICOM (" + aTexto(c) + ")";
+  return {};
 }
 
 std::optional<std::string> texto(DcmDataset& ds, const DcmTagKey& tag) {
@@ -149,12 +183,12 @@ void limites(const T* d, std::size_t n, T& inferior, T& superior) {
   if (n == 0) inferior = superior = 0;
 }
 
-// One slice from a loaded file. `T` is the sample type (int16_t for the
-// series, uint16_t for the folder); `sumaIntercepto` says whether the rescale
-// intercept is added (the series reader only).
+// The slices of a loaded file, one a frame in frame order. `T` is the sample
+// type (int16_t for the series, uint16_t for the folder), which also says
+// whether the rescale intercept is added (the series reader only).
 template <class T, class TCorte>
-std::unique_ptr<TCorte> corteDe(DcmFileFormat& ff, const std::string& fichero, DatosCorte& datos,
-                                ObservadorLectura& observador) {
+std::vector<std::unique_ptr<TCorte>> cortesDe(DcmFileFormat& ff, const std::string& fichero, DatosCorte& datos,
+                                              ObservadorLectura& observador) {
   DcmDataset& ds = *ff.getDataset();
   Uint16 filas = 0, columnas = 0, representacion = 0;
   const bool hayFilas = ds.findAndGetUint16(DCM_Rows, filas).good();
@@ -172,10 +206,10 @@ std::unique_ptr<TCorte> corteDe(DcmFileFormat& ff, const std::string& fichero, D
   DcmElement* pixeles = nullptr;
   if (ds.findAndGetElement(DCM_PixelData, pixeles).bad() || !pixeles)
     throw ErrorLectura(fichero, "the file holds no Pixel Data");
-  const DcmXfer sintaxis(ds.getOriginalXfer());
-  if (sintaxis.isEncapsulated())
-    throw ErrorLectura(fichero, std::string("the pixel data is compressed (") + sintaxis.getXferName() +
-                                    "), which this reader cannot decode");
+  // Number of Frames, where the file has one that is a number above 0.
+  uint64_t cuadros = 1;
+  if (auto t = texto(ds, DCM_NumberOfFrames))
+    if (auto v = enteroStream(*t); v && *v > 1) cuadros = static_cast<uint64_t>(*v);
 
   Uint16 bitsAsignados = 0, muestrasPixel = 1, planar = 0;
   ds.findAndGetUint16(DCM_BitsAllocated, bitsAsignados);
@@ -192,15 +226,41 @@ std::unique_ptr<TCorte> corteDe(DcmFileFormat& ff, const std::string& fichero, D
   // Sizes in 64 bits, checked against the bytes the file holds before the
   // toolkit allocates the image.
   const uint64_t n = uint64_t(filas) * uint64_t(columnas);
-  const uint64_t necesarios = (n * muestrasPixel * bitsAsignados + 7) / 8;
+  const uint64_t nTotal = n * cuadros;
+  const uint64_t necesarios = (nTotal * muestrasPixel * bitsAsignados + 7) / 8;
+  const std::string tamanoImagen = (cuadros > 1 ? std::to_string(cuadros) + " frames of " : std::string()) +
+                                   std::to_string(columnas) + " x " + std::to_string(filas) + " samples";
+  const E_TransferSyntax original = ds.getOriginalXfer();
+  const DcmXfer sintaxis(original);
+  if (sintaxis.isEncapsulated()) {
+    // Decoded once, all frames, as the toolkit's own decompression tools do,
+    // so that the samples are those of the decompressed file.
+    std::error_code ec;
+    const uint64_t comprimidos = std::filesystem::file_size(fichero, ec);
+    const uint64_t memoria = nTotal * 8 + necesarios;
+    if (ec || memoria > std::max<uint64_t>(kFactorCompresion * comprimidos, kRellenoMaximo))
+      throw ErrorLectura(fichero, "the compressed image claims " + tamanoImagen + ", more than its " +
+                                      std::to_string(comprimidos) + " bytes can hold");
+    if (const std::string defecto = defectoJpeg(ds); !defecto.empty())
+      throw ErrorLectura(fichero, "the compressed pixel data cannot be decoded: " + defecto);
+    if (ds.chooseRepresentation(EXS_LittleEndianExplicit, nullptr).bad() ||
+        !ds.canWriteXfer(EXS_LittleEndianExplicit))
+      throw ErrorLectura(fichero, std::string("the compressed pixel data (") + sintaxis.getXferName() +
+                                      ") cannot be decoded");
+    if (ds.findAndGetElement(DCM_PixelData, pixeles).bad() || !pixeles)
+      throw ErrorLectura(fichero, "the file holds no Pixel Data");
+    // A decoder may have changed the colour model (YCbCr to RGB).
+    fotometria = texto(ds, DCM_PhotometricInterpretation).value_or("");
+    fotometria.erase(fotometria.find_last_not_of(' ') + 1);
+    ds.findAndGetUint16(DCM_PlanarConfiguration, planar);
+  }
   const uint64_t presentes = pixeles->getLength();
   if (presentes < necesarios) {
     // The decoder holds the image several times over: as read, as values and
     // as output; the slice once more.
-    const uint64_t memoria = n * 8;
+    const uint64_t memoria = nTotal * 8;
     if (memoria > std::max<uint64_t>(kFactorRelleno * presentes, kRellenoMaximo))
-      throw ErrorLectura(fichero, "the image claims " + std::to_string(columnas) + " x " +
-                                      std::to_string(filas) + " samples (" + std::to_string(necesarios) +
+      throw ErrorLectura(fichero, "the image claims " + tamanoImagen + " (" + std::to_string(necesarios) +
                                       " bytes) but its Pixel Data holds only " + std::to_string(presentes));
     observador.aviso(fichero, "the Pixel Data is short: it holds " + std::to_string(presentes) + " of the " +
                                   std::to_string(necesarios) + " bytes of the image; the missing samples are 0");
@@ -215,13 +275,16 @@ std::unique_ptr<TCorte> corteDe(DcmFileFormat& ff, const std::string& fichero, D
   };
   if (esMonocromo(fotometria)) representacionValida();
 
-  DicomImage imagen(&ds, ds.getOriginalXfer(), 0UL, 0UL, 1UL);
-  auto muestras = std::make_unique_for_overwrite<T[]>(static_cast<std::size_t>(n));
-  int anchoCorte = columnas, altoCorte = filas;
+  // Every frame; the pixel data is native by now.
+  DicomImage imagen(&ds, sintaxis.isEncapsulated() ? EXS_LittleEndianExplicit : original, 0UL, 0UL, 0UL);
+  std::vector<std::unique_ptr<TCorte>> cortes;
+  auto anade = [&](std::unique_ptr<T[]> muestras, int ancho, int alto) {
+    T inferior, superior;
+    limites(muestras.get(), static_cast<std::size_t>(n), inferior, superior);
+    cortes.push_back(std::make_unique<TCorte>(std::move(muestras), inferior, superior, nuevaGeometria(ancho, alto)));
+  };
   if (imagen.getStatus() == EIS_Normal) {
     representacionValida();
-    const auto* salida = static_cast<const Uint16*>(imagen.getOutputData(16, 0));
-    if (!salida) throw ErrorLectura(fichero, "the image could not be rendered");
     // The toolkit maps the whole range of the stored values onto 0…65535:
     // 12 stored bits come out 16 times larger, signed values shifted by 32768.
     const uint16_t b = static_cast<uint16_t>(static_cast<uint32_t>(intercepto));
@@ -233,18 +296,25 @@ std::unique_ptr<TCorte> corteDe(DcmFileFormat& ff, const std::string& fichero, D
         m = representacion == 0 ? uint16_t((v >> 4) + b) : uint16_t(v + b - 32768u);
       return static_cast<T>(m);
     };
-    // Rows in, columns out: the image is transposed in tiles, so that the
-    // writes down a column stay in cache.
-    constexpr uint32_t kTesela = 64;
-    for (uint32_t r0 = 0; r0 < filas; r0 += kTesela) {
-      const uint32_t r1 = std::min<uint32_t>(filas, r0 + kTesela);
-      for (uint32_t c0 = 0; c0 < columnas; c0 += kTesela) {
-        const uint32_t c1 = std::min<uint32_t>(columnas, c0 + kTesela);
-        for (uint32_t c = c0; c < c1; ++c) {
-          T* destino = muestras.get() + std::size_t(c) * filas;
-          for (uint32_t r = r0; r < r1; ++r) destino[r] = convierte(salida[std::size_t(r) * columnas + c]);
+    for (unsigned long cuadro = 0; cuadro < imagen.getFrameCount(); ++cuadro) {
+      const auto* salida = static_cast<const Uint16*>(imagen.getOutputData(16, cuadro));
+      if (!salida) throw ErrorLectura(fichero, "the image could not be rendered");
+      auto muestras = std::make_unique_for_overwrite<T[]>(static_cast<std::size_t>(n));
+      // Rows in, columns out: the image is transposed in tiles, so that the
+      // writes down a column stay in cache.
+      constexpr uint32_t kTesela = 64;
+      for (uint32_t r0 = 0; r0 < filas; r0 += kTesela) {
+        const uint32_t r1 = std::min<uint32_t>(filas, r0 + kTesela);
+        for (uint32_t c0 = 0; c0 < columnas; c0 += kTesela) {
+          const uint32_t c1 = std::min<uint32_t>(columnas, c0 + kTesela);
+          for (uint32_t c = c0; c < c1; ++c) {
+            T* destino = muestras.get() + std::size_t(c) * filas;
+            for (uint32_t r = r0; r < r1; ++r) destino[r] = convierte(salida[std::size_t(r) * columnas + c]);
+          }
         }
       }
+      anade(std::move(muestras), columnas, filas);
+      imagen.deleteOutputData();
     }
   } else if (admiteColor(fotometria, muestrasPixel, bitsAsignados)) {
     std::cout << "Second Capture Color" << std::endl;
@@ -255,37 +325,36 @@ std::unique_ptr<TCorte> corteDe(DcmFileFormat& ff, const std::string& fichero, D
     // The first component of each pixel, in DICOM row order, kept in that
     // order: the slice is Rows wide and Columns high, so it shows transposed.
     // Planes one after the other (planar configuration 1) hold it in the
-    // first plane.
-    for (uint64_t k = 0; k < n; ++k) {
-      const uint64_t i = planar == 1 ? k : 3 * k;
-      muestras[k] = static_cast<T>(bytes && i < cuenta ? bytes[i] : 0);
+    // first plane of each frame.
+    for (uint64_t cuadro = 0; cuadro < cuadros; ++cuadro) {
+      auto muestras = std::make_unique_for_overwrite<T[]>(static_cast<std::size_t>(n));
+      for (uint64_t k = 0; k < n; ++k) {
+        const uint64_t i = cuadro * n * 3 + (planar == 1 ? k : 3 * k);
+        muestras[k] = static_cast<T>(bytes && i < cuenta ? bytes[i] : 0);
+      }
+      anade(std::move(muestras), filas, columnas);
     }
-    anchoCorte = filas;
-    altoCorte = columnas;
   } else {
     throw ErrorLectura(fichero, std::string("the image cannot be decoded (") +
                                     DicomImage::getString(imagen.getStatus()) +
                                     (fotometria.empty() ? std::string() : ", " + fotometria) + ")");
   }
-
-  T inferior, superior;
-  limites(muestras.get(), static_cast<std::size_t>(n), inferior, superior);
-  return std::make_unique<TCorte>(std::move(muestras), inferior, superior,
-                                  nuevaGeometria(anchoCorte, altoCorte));
+  if (cortes.empty()) throw ErrorLectura(fichero, "the image has no frames");
+  return cortes;
 }
 
 template <class T, class TCorte>
 std::unique_ptr<TCorte> leeCorte(const std::string& fichero, int& numeroInstancia, float& posicionCorte,
                                  ObservadorLectura& observador) {
   DcmFileFormat ff;
-  const OFCondition c = carga(fichero, ff);
-  if (c.bad()) throw ErrorLectura(fichero, "the file cannot be loaded as DICOM (" + aTexto(c) + ")");
+  if (const std::string motivo = carga(fichero, ff); !motivo.empty()) throw ErrorLectura(fichero, motivo);
   DatosCorte datos;
   datos.numeroInstancia = numeroInstancia;
-  auto corte = corteDe<T, TCorte>(ff, fichero, datos, observador);
+  // The first frame: one slice a file.
+  auto cortes = cortesDe<T, TCorte>(ff, fichero, datos, observador);
   numeroInstancia = datos.numeroInstancia;
   if (datos.posicion) posicionCorte = *datos.posicion;
-  return corte;
+  return std::move(cortes.front());
 }
 
 float espaciado(const std::vector<float>& posiciones) {
@@ -301,8 +370,9 @@ std::string listaNombres(const std::vector<std::string>& lineas) {
   return s;
 }
 
+// One file of the series: its frames, in frame order.
 struct Entrada {
-  std::unique_ptr<Corte> corte;
+  std::vector<std::unique_ptr<Corte>> cortes;
   std::string nombre;
   std::optional<float> posicion;
 };
@@ -338,14 +408,13 @@ LecturaDicom leeSerie(const QStringList& ficheros, ObservadorLectura& observador
   for (std::size_t i = 0; i < nombres.size(); ++i) {
     observador.progresoValor(static_cast<int>(std::min<std::size_t>(i, INT_MAX)));
     const std::string& nombre = nombres[i];
-    std::unique_ptr<TCorte> corte;
+    std::vector<std::unique_ptr<TCorte>> cortesFichero;
     DatosCorte datos;
     DcmFileFormat ff;
     try {
-      const OFCondition c = carga(nombre, ff);
-      if (c.bad()) throw ErrorLectura(nombre, "the file cannot be loaded as DICOM (" + aTexto(c) + ")");
+      if (const std::string motivo = carga(nombre, ff); !motivo.empty()) throw ErrorLectura(nombre, motivo);
       cabeceraDe(*ff.getDataset(), grosor, espaciadoPixel);
-      corte = corteDe<T, TCorte>(ff, nombre, datos, observador);
+      cortesFichero = cortesDe<T, TCorte>(ff, nombre, datos, observador);
     } catch (const ErrorLectura& e) {
       std::cerr << "Error reading " << nombre << std::endl;
       sinCorte.push_back(nombre + ": " + e.motivo());
@@ -371,7 +440,10 @@ LecturaDicom leeSerie(const QStringList& ficheros, ObservadorLectura& observador
                           ", already given by " + it->second.nombre + ")");
       continue;
     }
-    it->second = Entrada{std::move(corte), nombre, datos.posicion};
+    it->second.cortes.assign(std::make_move_iterator(cortesFichero.begin()),
+                             std::make_move_iterator(cortesFichero.end()));
+    it->second.nombre = nombre;
+    it->second.posicion = datos.posicion;
   }
 
   const std::string& rutaSerie = nombres.front();
@@ -390,10 +462,10 @@ LecturaDicom leeSerie(const QStringList& ficheros, ObservadorLectura& observador
 
   // Every slice takes the size of the one with the lowest number; one of
   // another size would be read past its samples, so it is left out.
-  const GeometriaCorte base = *porNumero.begin()->second.corte->geometria();
+  const GeometriaCorte base = *porNumero.begin()->second.cortes.front()->geometria();
   std::vector<std::string> otroTamano;
   for (auto it = porNumero.begin(); it != porNumero.end();) {
-    const GeometriaCorte& g = *it->second.corte->geometria();
+    const GeometriaCorte& g = *it->second.cortes.front()->geometria();
     if (g.ancho() != base.ancho() || g.alto() != base.alto()) {
       otroTamano.push_back(it->second.nombre + " (" + std::to_string(g.ancho()) + " x " +
                            std::to_string(g.alto()) + ")");
@@ -416,7 +488,11 @@ LecturaDicom leeSerie(const QStringList& ficheros, ObservadorLectura& observador
 
   if (serie) std::cout << "Patient Position " << primero->posicionPaciente << std::endl;
 
-  const int cortes = static_cast<int>(porNumero.size());
+  std::size_t totalCortes = 0;
+  for (const auto& [numero, e] : porNumero) totalCortes += e.cortes.size();
+  if (totalCortes > static_cast<std::size_t>(INT_MAX))
+    throw ErrorLectura(rutaSerie, "the series holds more slices than a volume can");
+  const int cortes = static_cast<int>(totalCortes);
   AttributeMap atributos;
   atributos.set("ST", textoNumero(grosor));
   atributos.set("PixelDimx", textoNumero(espaciadoPixel));
@@ -430,19 +506,21 @@ LecturaDicom leeSerie(const QStringList& ficheros, ObservadorLectura& observador
     atributos.set("modality", primero->modalidad);
   }
   std::string nombreFichero = primero->nombre;
-  if (cortes >= 2) nombreFichero = nombreFichero.substr(0, nombreFichero.find_last_of("/\\"));
+  // One file, even of many frames, is named whole; a series by its folder.
+  if (porNumero.size() >= 2) nombreFichero = nombreFichero.substr(0, nombreFichero.find_last_of("/\\"));
   atributos.set("FileName", nombreFichero);
 
   LecturaDicom lectura;
   Geometria geometria = nuevaGeometria(base.ancho(), base.alto());
   lectura.cubo = std::make_unique<Cubo>(geometria, cortes, atributos);
   int i = 0;
-  for (auto& [numero, e] : porNumero) {
-    lectura.minimo = std::min(lectura.minimo, e.corte->minimo());
-    lectura.maximo = std::max(lectura.maximo, e.corte->maximo());
-    e.corte->setGeometria(geometria);
-    lectura.cubo->ponCorte(std::move(e.corte), i++);
-  }
+  for (auto& [numero, e] : porNumero)
+    for (auto& corte : e.cortes) {
+      lectura.minimo = std::min(lectura.minimo, corte->minimo());
+      lectura.maximo = std::max(lectura.maximo, corte->maximo());
+      corte->setGeometria(geometria);
+      lectura.cubo->ponCorte(std::move(corte), i++);
+    }
   return lectura;
 }
 
@@ -450,7 +528,7 @@ LecturaDicom leeSerie(const QStringList& ficheros, ObservadorLectura& observador
 
 bool leerCabeceraDicom(const std::string& fichero, float& grosor, float& espaciadoPixel) {
   DcmFileFormat ff;
-  if (carga(fichero, ff).bad()) return false;
+  if (!carga(fichero, ff).empty()) return false;
   cabeceraDe(*ff.getDataset(), grosor, espaciadoPixel);
   return true;
 }
@@ -469,7 +547,7 @@ float espaciadoEntreCortes(const QStringList& ficheros) {
   std::vector<float> posiciones;
   for (const QString& f : ficheros) {
     DcmFileFormat ff;
-    if (carga(f.toLocal8Bit().toStdString(), ff).bad()) continue;
+    if (!carga(f.toLocal8Bit().toStdString(), ff).empty()) continue;
     if (auto t = texto(*ff.getDataset(), DCM_SliceLocation))
       if (auto p = flotanteDecimal(*t)) posiciones.push_back(*p);
   }

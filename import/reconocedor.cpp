@@ -10,6 +10,7 @@
 #include <QDebug>
 
 #include "carpeta.h"
+#include "dicom_reconocimiento.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ std::string formatoDeFichero(const std::string& ruta) {
   const double trailer = hayCola ? dobleLE(cola) : std::numeric_limits<double>::quiet_NaN();
   f.close();
 
+  if (tieneMarcaDicom(ruta)) return "Dicom";
   if (palabra == 348) return "Analyze";
   if (palabra == 0x7000) return "His";
   if (palabra == 0x4949) return "TIFF";
@@ -80,7 +82,7 @@ std::string formatoDeFichero(const std::string& ruta) {
   if (trailer == 32000.0) return "radXDAS";
   if (trailer == 32001.0) return "sinoXDAS";
   if (trailer == 32002.0) return "radFP";
-  if (valorInicial(ruta) == 0.0) return "Dicom";
+  if (valorInicial(ruta) == 0.0 || empiezaConjuntoDicom(ruta)) return "Dicom";
   return "PelixOld";
 }
 
@@ -101,7 +103,8 @@ std::string formatoDeCarpeta(const QString& carpeta) {
   qDebug().noquote() << "path" << ('"' + primero + '"');
   qDebug().noquote() << "Primer fichero" << primero;
   std::string clave;
-  if (!primero.isEmpty() && valorInicial(primero.toLocal8Bit().toStdString()) == 0.0) clave = "Dicom";
+  const std::string ruta = primero.toLocal8Bit().toStdString();
+  if (!primero.isEmpty() && (esFicheroDicom(ruta) || valorInicial(ruta) == 0.0)) clave = "Dicom";
   qDebug().noquote() << QString::fromStdString(clave);
   return clave;
 }

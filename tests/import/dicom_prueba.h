@@ -11,6 +11,9 @@
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcpixel.h>
+#include <dcmtk/dcmdata/dcpixseq.h>
+#include <dcmtk/dcmdata/dcpxitem.h>
 #include <dcmtk/dcmdata/dcuid.h>
 
 struct ImagenDicom {
@@ -28,13 +31,16 @@ struct ImagenDicom {
       modalidad, posicionPaciente;
   std::optional<int> relleno;  // Pixel Padding Value
   bool sinFilas = false;  // no Rows element at all
+  std::optional<std::string> cuadros;  // Number of Frames; `pixeles` holds them one after the other
+  std::string instanciaSop = "1.2.826.0.1.3680043.2.1143.1";
 };
 
-inline bool escribeDicom(const std::string& ruta, const ImagenDicom& im) {
+inline bool escribeDicom(const std::string& ruta, const ImagenDicom& im,
+                         E_TransferSyntax sintaxis = EXS_LittleEndianExplicit) {
   DcmFileFormat ff;
   DcmDataset* d = ff.getDataset();
   d->putAndInsertString(DCM_SOPClassUID, UID_CTImageStorage);
-  d->putAndInsertString(DCM_SOPInstanceUID, "1.2.826.0.1.3680043.2.1143.1");
+  d->putAndInsertString(DCM_SOPInstanceUID, im.instanciaSop.c_str());
   if (!im.sinFilas) d->putAndInsertUint16(DCM_Rows, im.filas);
   d->putAndInsertUint16(DCM_Columns, im.columnas);
   d->putAndInsertUint16(DCM_BitsAllocated, im.bitsAsignados);
@@ -54,6 +60,8 @@ inline bool escribeDicom(const std::string& ruta, const ImagenDicom& im) {
   texto(DCM_RescaleIntercept, im.intercepto);
   texto(DCM_Modality, im.modalidad);
   texto(DCM_PatientPosition, im.posicionPaciente);
+  texto(DCM_NumberOfFrames, im.cuadros);
+  if (im.muestrasPixel > 1) d->putAndInsertUint16(DCM_PlanarConfiguration, 0);
   if (im.relleno) {
     if (im.representacion == 1)
       d->putAndInsertSint16(DCM_PixelPaddingValue, static_cast<Sint16>(*im.relleno));
@@ -71,5 +79,28 @@ inline bool escribeDicom(const std::string& ruta, const ImagenDicom& im) {
       d->putAndInsertUint16Array(DCM_PixelData, b.data(), b.size());
     }
   }
-  return ff.saveFile(ruta.c_str(), EXS_LittleEndianExplicit).good();
+  return ff.saveFile(ruta.c_str(), sintaxis).good();
+}
+
+// The image's header with compressed pixel data: an empty offset table and
+// one item a fragment, stored under `sintaxis`.
+inline bool escribeEncapsulado(const std::string& ruta, const ImagenDicom& im, E_TransferSyntax sintaxis,
+                               const std::vector<std::vector<unsigned char>>& fragmentos) {
+  DcmFileFormat ff;
+  if (!escribeDicom(ruta, im) || ff.loadFile(ruta.c_str()).bad()) return false;
+  auto* secuencia = new DcmPixelSequence(DCM_PixelSequenceTag);
+  secuencia->insert(new DcmPixelItem(DCM_PixelItemTag));
+  for (std::vector<unsigned char> f : fragmentos) {
+    if (f.size() % 2) f.push_back(0);
+    auto* item = new DcmPixelItem(DCM_PixelItemTag);
+    item->putUint8Array(f.data(), static_cast<unsigned long>(f.size()));
+    secuencia->insert(item);
+  }
+  DcmElement* e = nullptr;
+  if (ff.getDataset()->findAndGetElement(DCM_PixelData, e).bad()) {
+    delete secuencia;
+    return false;
+  }
+  static_cast<DcmPixelData*>(e)->putOriginalRepresentation(sintaxis, nullptr, secuencia);
+  return ff.saveFile(ruta.c_str(), sintaxis).good();
 }

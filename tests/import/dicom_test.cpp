@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include "apertura.h"
 #include "carpeta.h"
 #include "dicom_prueba.h"
@@ -106,6 +108,39 @@ TEST_F(SerieDicom, OrdenPorNumeroDeInstanciaYElPrimeroDeUnNumeroGana) {
       EXPECT_THAT(o.avisos[0], HasSubstr("Instance Number"));
     }
   }
+}
+
+// A file of N frames gives N slices in frame order; in a series each file's
+// frames stay together, files in Instance Number order.
+TEST_F(SerieDicom, CuadrosDeCadaFicheroJuntosEnOrdenDeInstancia) {
+  auto cuadros = [](std::vector<int> valores, const char* instancia) {
+    ImagenDicom im;
+    im.pixeles.clear();
+    for (int v : valores) im.pixeles.insert(im.pixeles.end(), 6, v);
+    im.cuadros = std::to_string(valores.size());
+    im.instancia = instancia;
+    return im;
+  };
+  pon("a.dcm", cuadros({20, 21, 22}, "2"));
+  pon("b.dcm", cuadros({10, 11}, "1"));
+  ImagenDicom unCuadro = plana(30);  // no Number of Frames: one slice
+  unCuadro.instancia = "3";
+  pon("c.dcm", unCuadro);
+  const LecturaDicom l = serie();
+  EXPECT_EQ(primeras(*l.cubo), (std::vector<int>{10, 11, 20, 21, 22, 30}));
+  EXPECT_EQ(carpeta().cubo->numCortes(), 6);
+  EXPECT_EQ(l.cubo->geometria()->ancho(), 3);
+  EXPECT_EQ(l.cubo->geometria()->alto(), 2);
+
+  // One file of many frames is still named whole.
+  rutas = QStringList{rutas.first()};
+  const LecturaDicom uno = serie();
+  EXPECT_EQ(primeras(*uno.cubo), (std::vector<int>{20, 21, 22}));
+  EXPECT_EQ(uno.cubo->atributosRef().at("FileName"), rutas.first().toStdString());
+  ::testing::internal::CaptureStdout();
+  const VolumenAbierto v = abreLista(rutas, observadorMudo());
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_THAT(v.resumen.toStdString(), HasSubstr("Numero de Cortes: 3"));
 }
 
 TEST_F(SerieDicom, GrosorDeLasPosicionesDeCorte) {
@@ -432,6 +467,46 @@ void imagen(const std::string& r, std::function<void(ImagenDicom&)> cambia) {
   ASSERT_TRUE(escribeDicom(r, im));
 }
 
+Bytes leeTodo(const std::string& r) {
+  std::ifstream f(r, std::ios::binary);
+  return Bytes((std::istreambuf_iterator<char>(f)), {});
+}
+
+// A deflated file whose Pixel Data claims 3.17 GB: the toolkit would read
+// that value at once, into a buffer of its declared length.
+void escribeDesinfladoLargo(const std::string& r) {
+  ImagenDicom im;
+  im.pixeles.assign(600, 7);
+  ASSERT_TRUE(escribeDicom(r, im));
+  DcmFileFormat ff;
+  ASSERT_TRUE(ff.loadFile(r.c_str()).good());
+  ASSERT_TRUE(ff.getDataset()->saveFile(r.c_str(), EXS_LittleEndianExplicit).good());
+  Bytes datos = leeTodo(r);
+  const unsigned char etiqueta[] = {0xE0, 0x7F, 0x10, 0x00, 'O', 'W', 0, 0};
+  const auto it = std::search(datos.begin(), datos.end(), std::begin(etiqueta), std::end(etiqueta));
+  ASSERT_NE(it, datos.end());
+  pon32(datos, static_cast<std::size_t>(it - datos.begin()) + 8, 0xBD000000u);
+  // Raw deflate, behind a meta header that names the deflated syntax.
+  Bytes comprimidos(compressBound(datos.size()) + 64);
+  z_stream z{};
+  ASSERT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  z.next_in = datos.data();
+  z.avail_in = static_cast<uInt>(datos.size());
+  z.next_out = comprimidos.data();
+  z.avail_out = static_cast<uInt>(comprimidos.size());
+  ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  comprimidos.resize(z.total_out);
+  deflateEnd(&z);
+  const std::string sintaxis = "1.2.840.10008.1.2.1.99";
+  Bytes b(128, 0);
+  for (char c : std::string("DICM")) b.push_back(static_cast<unsigned char>(c));
+  const Bytes uid = {0x02, 0x00, 0x10, 0x00, 'U', 'I', static_cast<unsigned char>(sintaxis.size()), 0};
+  b.insert(b.end(), uid.begin(), uid.end());
+  b.insert(b.end(), sintaxis.begin(), sintaxis.end());
+  b.insert(b.end(), comprimidos.begin(), comprimidos.end());
+  escribe(r, b);
+}
+
 TEST_P(DicomHostil, UnErrorClaroQueNombraElFichero) {
   QTemporaryDir dir;
   const std::string f = ruta(dir, "h.dcm");
@@ -477,6 +552,36 @@ INSTANTIATE_TEST_SUITE_P(
                      imagen(r, [](ImagenDicom& i) { i.filas = i.columnas = 60000; });
                    },
                    "claims 60000 x 60000 samples (7200000000 bytes) but its Pixel Data holds only 12"},
+        CasoHostil{"cuadros absurdos",
+                   [](const std::string& r) { imagen(r, [](ImagenDicom& i) { i.cuadros = "2000000000"; }); },
+                   "claims 2000000000 frames of 3 x 2 samples"},
+        CasoHostil{"longitud desinflada mayor que el fichero", escribeDesinfladoLargo,
+                   "the deflated data set cannot be loaded as DICOM"},
+        CasoHostil{"desinflado danado",
+                   [](const std::string& r) {
+                     escribeDesinfladoLargo(r);
+                     Bytes b = leeTodo(r);
+                     for (std::size_t k = b.size() - 40; k < b.size(); ++k) b[k] ^= 0x5A;
+                     escribe(r, b);
+                   },
+                   "deflated data set"},
+        CasoHostil{"jpeg con marca tem",
+                   [](const std::string& r) {
+                     // SOI, a JFIF header, then TEM where the frame header
+                     // should be: the toolkit's search for it never ends.
+                     const Bytes jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1,
+                                         0, 1, 0, 0, 0xFF, 0x01, 0xFF, 0xC3, 0x00, 0x0B, 0x10, 0, 2, 0, 3, 1,
+                                         1, 0x11, 0, 0xFF, 0xD9};
+                     ImagenDicom im;
+                     ASSERT_TRUE(escribeEncapsulado(r, im, EXS_JPEGProcess14SV1, {jpeg}));
+                   },
+                   "TEM marker"},
+        CasoHostil{"jpeg danado",
+                   [](const std::string& r) {
+                     ImagenDicom im;
+                     ASSERT_TRUE(escribeEncapsulado(r, im, EXS_JPEGProcess14SV1, {Bytes(40, 0x5A)}));
+                   },
+                   "compressed pixel data (JPEG Lossless"},
         CasoHostil{"bits asignados 0",
                    [](const std::string& r) { imagen(r, [](ImagenDicom& i) { i.bitsAsignados = 0; }); },
                    "Bits Allocated is 0"},
