@@ -12,6 +12,7 @@
 
 #include "bloque.h"
 #include "conversion.h"
+#include "crudo.h"
 #include "errores.h"
 #include "fuente_bytes.h"
 #include "nifti.h"
@@ -24,10 +25,6 @@ namespace {
 // this size, whichever is larger.
 constexpr uint64_t kFactorRelleno = 16;
 constexpr uint64_t kRellenoMaximo = uint64_t{256} << 20;
-
-uint64_t productoSaturado(uint64_t a, uint64_t b) {
-  return a != 0 && b > UINT64_MAX / a ? UINT64_MAX : a * b;
-}
 
 // Bytes a sample and the line logged for a datatype; 0 bytes when the type is
 // not one this reader knows.
@@ -48,12 +45,6 @@ int bytesMuestra(int16_t tipo, const char** linea) {
 // kept as 16-bit patterns.
 bool porEscala(int16_t tipo) { return tipo == 16 || tipo == 8 || tipo == 64; }
 
-uint64_t natural(const unsigned char* b, int n, bool grandeFinal) {
-  uint64_t v = 0;
-  for (int i = 0; i < n; ++i) v = (v << 8) | b[grandeFinal ? i : n - 1 - i];
-  return v;
-}
-
 // A double beyond the float range becomes the infinity of its sign, as the
 // hardware rounds it, without leaving the conversion to chance.
 float aFloat(double v) {
@@ -68,12 +59,12 @@ void convierteEscalados(const unsigned char* bytes, std::size_t n, int16_t tipo,
   destino.resize(n);
   for (std::size_t k = 0; k < n; ++k) {
     if (tipo == 16) {
-      const uint32_t bits = static_cast<uint32_t>(natural(bytes + 4 * k, 4, grandeFinal));
+      const uint32_t bits = static_cast<uint32_t>(enteroOrdenado(bytes + 4 * k, 4, grandeFinal));
       std::memcpy(&destino[k], &bits, 4);
     } else if (tipo == 8) {
-      destino[k] = static_cast<float>(static_cast<int32_t>(natural(bytes + 4 * k, 4, grandeFinal)));
+      destino[k] = static_cast<float>(static_cast<int32_t>(enteroOrdenado(bytes + 4 * k, 4, grandeFinal)));
     } else {
-      const uint64_t bits = natural(bytes + 8 * k, 8, grandeFinal);
+      const uint64_t bits = enteroOrdenado(bytes + 8 * k, 8, grandeFinal);
       double v;
       std::memcpy(&v, &bits, 8);
       destino[k] = aFloat(v);
@@ -100,7 +91,7 @@ void convierteEnteros(const unsigned char* bytes, std::size_t n, int ancho, bool
   } else if (!grandeFinal && std::endian::native == std::endian::little) {
     std::memcpy(destino, bytes, n * 2);
   } else {
-    for (std::size_t i = 0; i < n; ++i) destino[i] = static_cast<int16_t>(natural(bytes + 2 * i, 2, grandeFinal));
+    for (std::size_t i = 0; i < n; ++i) destino[i] = static_cast<int16_t>(enteroOrdenado(bytes + 2 * i, 2, grandeFinal));
   }
 }
 

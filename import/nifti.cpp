@@ -5,22 +5,17 @@
 
 namespace {
 
-uint64_t entero(const unsigned char* b, int n, bool grandeFinal) {
-  uint64_t v = 0;
-  for (int i = 0; i < n; ++i) v = (v << 8) | b[grandeFinal ? i : n - 1 - i];
-  return v;
-}
-int16_t i16(const unsigned char* b, bool g) { return static_cast<int16_t>(entero(b, 2, g)); }
-int32_t i32(const unsigned char* b, bool g) { return static_cast<int32_t>(entero(b, 4, g)); }
-int64_t i64(const unsigned char* b, bool g) { return static_cast<int64_t>(entero(b, 8, g)); }
+int16_t i16(const unsigned char* b, bool g) { return static_cast<int16_t>(enteroOrdenado(b, 2, g)); }
+int32_t i32(const unsigned char* b, bool g) { return static_cast<int32_t>(enteroOrdenado(b, 4, g)); }
+int64_t i64(const unsigned char* b, bool g) { return static_cast<int64_t>(enteroOrdenado(b, 8, g)); }
 float f32(const unsigned char* b, bool g) {
-  const uint32_t bits = static_cast<uint32_t>(entero(b, 4, g));
+  const uint32_t bits = static_cast<uint32_t>(enteroOrdenado(b, 4, g));
   float v;
   std::memcpy(&v, &bits, sizeof v);
   return v;
 }
 double f64(const unsigned char* b, bool g) {
-  const uint64_t bits = entero(b, 8, g);
+  const uint64_t bits = enteroOrdenado(b, 8, g);
   double v;
   std::memcpy(&v, &bits, sizeof v);
   return v;
@@ -29,6 +24,12 @@ double f64(const unsigned char* b, bool g) {
 bool magia(const unsigned char* b, const char* texto) { return std::memcmp(b, texto, 4) == 0; }
 
 }  // namespace
+
+uint64_t enteroOrdenado(const unsigned char* b, int n, bool grandeFinal) {
+  uint64_t v = 0;
+  for (int i = 0; i < n; ++i) v = (v << 8) | b[grandeFinal ? i : n - 1 - i];
+  return v;
+}
 
 int tamanoCabeceraVolumen(const unsigned char* b, bool& grandeFinal) {
   for (bool g : {false, true}) {

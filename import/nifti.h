@@ -37,6 +37,9 @@ struct CabeceraVolumen {
   int64_t extension(int eje) const;
 };
 
+// The n-byte unsigned number at b, in either byte order.
+uint64_t enteroOrdenado(const unsigned char* b, int n, bool grandeFinal);
+
 // 348 or 540 when the first four bytes are the sizeof_hdr of one of these
 // headers in either byte order (grandeFinal says which); 0 otherwise.
 int tamanoCabeceraVolumen(const unsigned char* b, bool& grandeFinal);
