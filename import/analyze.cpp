@@ -137,6 +137,10 @@ std::unique_ptr<Cubo> leerAnalyze(const QStringList& ficheros, ObservadorLectura
   std::cout << "Filas: " << cab.filas() << std::endl;
   std::cout << "Columnas: " << cab.columnas() << std::endl;
 
+  // NIfTI counts its axes in dim[0]; anything else is not a NIfTI header.
+  if (cab.familia != FamiliaCabecera::Analyze && (cab.dim[0] < 1 || cab.dim[0] > 7))
+    throw ErrorLectura(ruta, "the " + cab.nombreFamilia() + " header gives " + std::to_string(cab.dim[0]) +
+                                 " axes (dim[0]); it must be 1 to 7");
   if (cab.filas() <= 0 || cab.columnas() <= 0 || cab.cortes() <= 0)
     throw ErrorLectura(ruta, "the header gives extents " + std::to_string(cab.filas()) + " x " +
                                  std::to_string(cab.columnas()) + " x " + std::to_string(cab.cortes()) +

@@ -198,6 +198,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasoMaloFamilia{"voxOffsetDentroDeLaCabecera", conCabecera([](VolumenAjeno& v) { v.voxOffset = 100; }),
                         "vox_offset", nullptr},
+        CasoMaloFamilia{"ejesDeMas", conCabecera([](VolumenAjeno& v) { v.dim[0] = 135; }), "it must be 1 to 7",
+                        nullptr},
         CasoMaloFamilia{"nifti2Enorme",
                         conCabecera([](VolumenAjeno& v) {
                           v.version = Version::Nifti2;
