@@ -14,6 +14,8 @@
 
 #include <QStringList>
 
+#include <zlib.h>
+
 #include "errores_escritura.h"
 
 namespace {
@@ -271,4 +273,72 @@ void guardarVolumenAnalyze(Cubo& cubo, const QString& ruta, char tipo) {
     throw;
   }
   quitaTipo();
+}
+
+bool esNombreNifti(const QString& ruta) {
+  return ruta.endsWith(QLatin1String(".nii")) || ruta.endsWith(QLatin1String(".nii.gz"));
+}
+
+void guardarNifti(const Cubo& cubo, const QString& ruta, char tipo) {
+  const std::string destino = ruta.toLocal8Bit().toStdString();
+  const int ancho = cubo.geometria() ? cubo.geometria()->ancho() : 0;
+  const int alto = cubo.geometria() ? cubo.geometria()->alto() : 0;
+  const int cortes = cubo.numCortes();
+  const AttributeMap& atributos = cubo.atributosRef();
+  const TamanoPixel tamanos(atributoTamano(atributos, "PixelDimx", destino),
+                            atributoTamano(atributos, "PixelDimy", destino),
+                            atributoTamano(atributos, "ST", destino));
+  if (!cabeEnCabeceraAnalyze(ancho, alto, cortes))
+    throw ErrorEscritura(destino, "a volume of " + std::to_string(ancho) + " x " + std::to_string(alto) + " x " +
+                                      std::to_string(cortes) +
+                                      " does not fit the NIfTI-1 header (each extent 1 to 32767)");
+  const Tipo t = tipoDeTexto(textoTipoAnalyze(tipo));
+
+  // NIfTI-1 shares the Analyze layout of the fields written here.
+  std::vector<unsigned char> h(352, 0);
+  pon32(&h[0], kTamanoCabeceraAnalyze);
+  pon16(&h[40], 3);
+  pon16(&h[42], static_cast<uint16_t>(alto));
+  pon16(&h[44], static_cast<uint16_t>(ancho));
+  pon16(&h[46], static_cast<uint16_t>(cortes));
+  for (int i = 4; i < 8; ++i) pon16(&h[40 + 2 * std::size_t(i)], 1);
+  pon16(&h[70], static_cast<uint16_t>(t.codigo));
+  pon16(&h[72], static_cast<uint16_t>(t.bitsMuestra));
+  ponFloat(&h[76], 1.0f);  // qfac
+  ponFloat(&h[80], tamanos.x());
+  ponFloat(&h[84], tamanos.y());
+  ponFloat(&h[88], tamanos.z());
+  ponFloat(&h[108], 352.0f);  // vox_offset
+  ponFloat(&h[112], 1.0f);    // scl_slope
+  h[123] = 2;                 // xyzt_units: millimetres
+  std::memcpy(&h[344], "n+1", 4);
+
+  const bool comprimido = ruta.endsWith(QLatin1String(".gz"));
+  gzFile gz = nullptr;
+  std::FILE* plano = nullptr;
+  if (comprimido)
+    gz = gzopen(destino.c_str(), "wb6");
+  else
+    plano = std::fopen(destino.c_str(), "wb");
+  if (!gz && !plano) throw ErrorEscritura(destino, "cannot be created: " + motivoSistema(errno ? errno : EIO));
+  const auto escribe = [&](const std::vector<unsigned char>& b) {
+    if (b.empty()) return true;
+    if (gz) return gzwrite(gz, b.data(), static_cast<unsigned>(b.size())) == static_cast<int>(b.size());
+    return std::fwrite(b.data(), 1, b.size(), plano) == b.size();
+  };
+  errno = 0;
+  bool bien = escribe(h);
+  const std::size_t porCorte = std::size_t(ancho) * std::size_t(alto);
+  std::vector<unsigned char> bytes;
+  for (int i = 0; i < cortes && bien; ++i) {
+    muestrasCorte(cubo, i, tipo, porCorte, bytes);
+    bien = escribe(bytes);
+  }
+  int error = bien ? 0 : (errno ? errno : EIO);
+  const bool cerrado = gz ? gzclose(gz) == Z_OK : std::fclose(plano) == 0;
+  if (!cerrado && error == 0) error = errno ? errno : EIO;
+  if (error != 0) {
+    std::remove(destino.c_str());
+    throw ErrorEscritura(destino, "cannot be written: " + motivoSistema(error));
+  }
 }

@@ -47,3 +47,15 @@ void guardarVolumenAnalyze(Cubo& cubo, const QString& ruta, char tipo);
 
 // True for a chosen name that asks for an Analyze pair rather than a picture.
 bool esNombreAnalyze(const QString& ruta);
+
+// True for an output name of a single-file NIfTI-1 volume: ".nii" or ".nii.gz".
+bool esNombreNifti(const QString& ruta);
+
+// Writes the volume as the single-file NIfTI-1 `ruta` (gzip-compressed when
+// the name ends in ".gz"), for the tools of the field: the extents, pixel
+// sizes and samples of the Analyze pair guardarAnalyze writes for the same
+// letter (`tipo`: c, u, s or f), after a 352-byte header. Nothing is written
+// to standard output. Throws ErrorEscritura, leaving no file behind, for a
+// volume that lacks "PixelDimx", "PixelDimy" or "ST", whose extents do not fit
+// the header, or for a file that cannot be written.
+void guardarNifti(const Cubo& cubo, const QString& ruta, char tipo);

@@ -42,11 +42,27 @@ LecturaDicom leeDicom(LecturaDicom (*lector)(const QStringList&, ObservadorLectu
   return l;
 }
 
+// Every file no other test takes reaches the PelixOld reader. Where that
+// reader refuses a file that is no PelixOld file either, the user learns that
+// the file is of no format the viewer reads, not a figure of a header it
+// never had.
+std::unique_ptr<CuboSinograma> leePelixOAjeno(const QStringList& rutas, ObservadorLectura& o) {
+  try {
+    return leerPelixOld(rutas, o);
+  } catch (const ErrorLectura& e) {
+    const std::string ruta = primeraRuta8(rutas);
+    if (e.ruta() != ruta || pareceFicheroPelix(ruta)) throw;
+    throw ErrorLectura(ruta, "not an image format this viewer reads (tried by content: Analyze and NIfTI, His, "
+                             "TIFF, JPEG, PNG, BMP, XDAS and flat-panel trailers, DICOM, and last PelixOld, "
+                             "whose reader says: " + e.motivo() + ")");
+  }
+}
+
 void dispatchFichero(const std::string& clave, const QStringList& rutas, ObservadorLectura& o,
                      VolumenAbierto& v) {
   if (clave == "PelixOld") {
     log("Pelix");
-    v.leido = leerPelixOld(rutas, o);
+    v.leido = leePelixOAjeno(rutas, o);
     v.display = escalarA16Bits(*v.leido);
     v.resumen = resumenAdquisicion(*v.leido);
   } else if (clave == "Analyze") {
@@ -68,8 +84,9 @@ void dispatchFichero(const std::string& clave, const QStringList& rutas, Observa
     throw ErrorLectura(primeraRuta8(rutas), "ConeBeam files cannot be read");
   } else if (clave == "TIFF") {
     log("LEE FORMATO TIFF");
-    v.leido = leerTiff(rutas, o);
-    v.display = escalarA16Bits(*v.leido);
+    LecturaTiff l = leerTiffPaginas(rutas, o);
+    v.leido = std::move(l.cubo);
+    v.display = l.flotante ? escalarFlotantesA16Bits(*v.leido) : escalarA16Bits(*v.leido);
     v.resumen = resumenAdquisicion(*v.leido);
   } else if (clave == "JPEG") {
     log("LEE FORMATO JPEG");
@@ -80,7 +97,8 @@ void dispatchFichero(const std::string& clave, const QStringList& rutas, Observa
   } else if (clave == "PNG" || clave == "BMP") {
     log(clave == "PNG" ? "LEE FORMATO PNG" : "LEE FORMATO BMP");
     v.display = leerImagenQt(rutas, o);
-    v.superior = 255;
+    // 16-bit grey pictures are shown over their whole range.
+    v.superior = v.display->cortesPresentes() > 0 && v.display->corte(0) ? v.display->corte(0)->maximo() : 255;
   } else if (clave == "radXDAS") {
     log("LEE FORMATO Radiografia XDAS");
     v.display = leerRadiografiaXDAS(rutas, o);
@@ -95,6 +113,10 @@ void dispatchFichero(const std::string& clave, const QStringList& rutas, Observa
     v.leido = leerRadiografiaFP(rutas, o);
     v.display = invertir16Bits(*v.leido);
     v.resumen = v.leido->textoCabecera();
+  } else if (clave == "NIfTI") {
+    log("LEE FORMATO NIfTI");
+    v.display = leerAnalyze(rutas, o);
+    v.resumen = resumenVolumen(*v.display);
   } else {
     log("Tipo no definido");
     throw ErrorLectura(primeraRuta8(rutas), clave == "noFile" ? "the file cannot be opened"

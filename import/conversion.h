@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "cubo.h"
 
@@ -13,3 +15,12 @@
 std::unique_ptr<Cubo> escalarA16Bits(const Cubo& volumen);
 // Each sample v becomes 65535 - v; the slices keep the source's limits.
 std::unique_ptr<Cubo> invertir16Bits(const Cubo& volumen);
+
+// The float rule of the Analyze reader: samples stretched over the whole
+// volume (not slice by slice) to 0..32767 in single precision, the bounds
+// clamped at ±999999; a volume of one value becomes all 0. Slice i of
+// `leidos` goes to destinos[i], which holds as many samples.
+void estiraFlotantes(const std::vector<std::vector<float>>& leidos, const std::vector<int16_t*>& destinos);
+// The same rule as a display volume of a read volume of float samples (float
+// TIFF pages): 0..32767, each slice carrying its own least and greatest value.
+std::unique_ptr<Cubo> escalarFlotantesA16Bits(const Cubo& volumen);

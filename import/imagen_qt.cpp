@@ -51,6 +51,21 @@ std::unique_ptr<Cubo> leerImagenQt(const QStringList& ficheros, ObservadorLectur
   for (int i = 0; i < n; ++i) {
     qDebug().noquote() << ficheros[i];
     if (i > 0) imagen = cargaImagen(ficheros[i]);
+    if (imagen.format() == QImage::Format_Grayscale16) {
+      // 16-bit grey keeps its sample values.
+      auto muestras = std::make_unique<uint16_t[]>(geometria->numMuestras());  // zeroed
+      const int anchoComun = std::min(ancho, imagen.width());
+      const int altoComun = std::min(alto, imagen.height());
+      for (int y = 0; y < altoComun; ++y) {
+        const auto* fila = reinterpret_cast<const uint16_t*>(imagen.constScanLine(y));
+        for (int x = 0; x < anchoComun; ++x) muestras[std::size_t(x) * alto + y] = fila[x];
+      }
+      if (imagen.width() != ancho || imagen.height() != alto)
+        avisoTamanoDistinto(observador, rutaLocal(ficheros[i]), imagen.width(), imagen.height(), ancho, alto);
+      cubo->ponCorte(std::make_unique<CorteUnsignedShort>(std::move(muestras), 0, 65535, geometria), i);
+      progreso.valor(i + 1);
+      continue;
+    }
     // Straight (not premultiplied) colour, as the toolkit reports a pixel.
     const QImage argb = imagen.convertToFormat(QImage::Format_ARGB32);
     if (argb.isNull()) throw ErrorLectura(rutaLocal(ficheros[i]), "not enough memory to convert the picture");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <vector>
@@ -160,4 +161,19 @@ std::unique_ptr<CuboSinograma> leerPelixOld(const QStringList& ficheros, Observa
     cubo->ponCorte(std::make_unique<CorteDouble>(std::move(cortes[i]), inferior, superior, g), i);
   }
   return cubo;
+}
+
+bool pareceFicheroPelix(const std::string& ruta) {
+  int64_t tamano = 0;
+  const FicheroAbierto f = abreBinario(ruta, tamano);
+  if (!f || tamano % 8 != 0 || tamano / 8 <= kValoresCabecera) return false;
+  // The header lies at the end: its last few hundred values are enough.
+  const int64_t cola = std::min<int64_t>(tamano, 4096);
+  if (std::fseek(f.get(), static_cast<long>(tamano - cola), SEEK_SET) != 0) return false;
+  std::vector<double> valores(static_cast<std::size_t>(cola / 8));
+  if (leeHasta(f.get(), reinterpret_cast<char*>(valores.data()), uint64_t(cola)) != uint64_t(cola)) return false;
+  const CabeceraPelix c = buscaCabecera(valores);
+  const auto entero = [](double v) { return std::isfinite(v) && std::floor(v) == v && std::fabs(v) < 1e9; };
+  const int64_t muestras = tamano / 8 - kValoresCabecera;
+  return c.hallada && entero(c.h[0]) && c.h[0] >= 1 && c.h[0] <= double(muestras) && entero(c.h[2]);
 }

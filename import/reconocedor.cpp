@@ -11,6 +11,8 @@
 
 #include "carpeta.h"
 #include "dicom_reconocimiento.h"
+#include "fuente_bytes.h"
+#include "nifti.h"
 
 namespace {
 
@@ -39,6 +41,30 @@ bool abreLectura(const std::string& ruta, std::ifstream& f) {
   if (std::filesystem::is_directory(ruta, ec)) return false;
   f.open(ruta, std::ios::binary);
   return f.is_open();
+}
+
+// The files of other tools that the key table does not know by their first
+// word: big-endian TIFF, big-endian Analyze, NIfTI-2 and gzip-compressed
+// volumes of the Analyze family. Empty for anything else. A file that holds
+// "DICM" at byte 128 is a DICOM file whatever its preamble looks like, and is
+// left to that test.
+std::string claveFormatosAjenos(std::ifstream& f, std::uint64_t tamano, const std::string& ruta) {
+  unsigned char b[4];
+  if (!leeBytes(f, tamano, 0, reinterpret_cast<char*>(b), 4)) return {};
+  char dicm[4];
+  if (leeBytes(f, tamano, 128, dicm, 4) && std::memcmp(dicm, "DICM", 4) == 0) return {};
+  if (b[0] == 'M' && b[1] == 'M' && b[2] == 0 && (b[3] == 42 || b[3] == 43)) return "TIFF";
+  bool grandeFinal = false;
+  const int cabecera = tamanoCabeceraVolumen(b, grandeFinal);
+  if (cabecera == 348 && grandeFinal) return "Analyze";
+  if (cabecera == 540) return "NIfTI";
+  if (esGzip(b, 4)) {
+    const std::string dentro = primerosBytes(ruta, 4);
+    if (dentro.size() == 4 &&
+        tamanoCabeceraVolumen(reinterpret_cast<const unsigned char*>(dentro.data()), grandeFinal) != 0)
+      return "NIfTI";
+  }
+  return {};
 }
 
 }  // namespace
@@ -70,6 +96,7 @@ std::string formatoDeFichero(const std::string& ruta) {
   unsigned char cola[8];
   const bool hayCola = tamano >= 128 && leeBytes(f, tamano, tamano - 128, reinterpret_cast<char*>(cola), 8);
   const double trailer = hayCola ? dobleLE(cola) : std::numeric_limits<double>::quiet_NaN();
+  const std::string ajena = claveFormatosAjenos(f, tamano, ruta);
   f.close();
 
   if (tieneMarcaDicom(ruta)) return "Dicom";
@@ -82,6 +109,7 @@ std::string formatoDeFichero(const std::string& ruta) {
   if (trailer == 32000.0) return "radXDAS";
   if (trailer == 32001.0) return "sinoXDAS";
   if (trailer == 32002.0) return "radFP";
+  if (!ajena.empty()) return ajena;
   if (valorInicial(ruta) == 0.0 || empiezaConjuntoDicom(ruta)) return "Dicom";
   return "PelixOld";
 }

@@ -44,6 +44,10 @@ constexpr const char* kUso =
     "                           every slice as a grey picture OUTPUT_0001.EXT,\n"
     "                           OUTPUT_0002.EXT, ... (OUTPUT less its extension),\n"
     "                           through the grey window --window gives\n"
+    "  OUTPUT ending in .nii or .nii.gz\n"
+    "                           one NIfTI-1 file (gzip-compressed for .nii.gz) of\n"
+    "                           the samples and pixel sizes of the Analyze pair,\n"
+    "                           for the tools of the field; samples of --type\n"
     "\n"
     "  --type c|u|s|f   Analyze samples: c bytes (the low 8 bits), u unsigned 16-bit,\n"
     "                   s signed 16-bit (default), f 32-bit float\n"
@@ -181,9 +185,10 @@ int main(int argc, char** argv) {
   if (rutas.size() < 2) return uso(rutas.isEmpty() ? "no INPUT and no OUTPUT given" : "no OUTPUT given");
   const QString salida = rutas.takeLast();
   if (carpeta && rutas.size() != 1) return uso("--folder takes exactly one INPUT");
-  const bool analyze = esNombreAnalyze(salida);
+  const bool nifti = esNombreNifti(salida);
+  const bool analyze = nifti || esNombreAnalyze(salida);
   if (!analyze && !esExtensionImagen(salida))
-    return uso("OUTPUT must contain .hdr or end in .png, .bmp, .tif, .ppm, .xbm or .xpm");
+    return uso("OUTPUT must contain .hdr or end in .nii, .nii.gz, .png, .bmp, .tif, .ppm, .xbm or .xpm");
   if (analyze && hayVentana) return uso("--window applies to picture output only");
   if (!analyze && hayTipo) return uso("--type applies to Analyze output only");
 
@@ -206,7 +211,10 @@ int main(int argc, char** argv) {
   int estado = 0;
   if (analyze) {
     try {
-      guardarVolumenAnalyze(*trabajo, salida, tipo);
+      if (nifti)
+        guardarNifti(*trabajo, salida, tipo);
+      else
+        guardarVolumenAnalyze(*trabajo, salida, tipo);
     } catch (const ErrorEscritura& e) {
       informa(e.ruta(), e.motivo());
       estado = 1;

@@ -375,3 +375,50 @@ TEST(GuardarAnalyzeFallos, FullDiskLeavesNothingBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+// A NIfTI save reads back through the open path with the samples and pixel
+// sizes of the Analyze pair of the same letter, plain or compressed.
+struct CasoNifti {
+  char letra;
+  const char* nombre;
+};
+std::ostream& operator<<(std::ostream& o, const CasoNifti& c) { return o << c.nombre << " '" << c.letra << "'"; }
+
+class NiftiComoAnalyze : public ::testing::TestWithParam<CasoNifti> {};
+
+TEST_P(NiftiComoAnalyze, SeLeeComoSuParAnalyze) {
+  const CasoNifti c = GetParam();
+  QTemporaryDir dir;
+  auto cubo = cuboUShort(3, 2, {{0, 1, 2, 300, 40000, 65535}, {7, 8, 9, 10, 11, 12}}, tamanos("0.5", "0.8", "2"));
+  testing::internal::CaptureStdout();
+  guardarVolumenAnalyze(*cubo, dir.filePath("par.hdr"), c.letra);
+  guardarNifti(*cubo, dir.filePath(c.nombre), c.letra);
+  auto par = leerAnalyze(QStringList{dir.filePath("par.hdr")}, observadorMudo());
+  auto nifti = leerAnalyze(QStringList{dir.filePath(c.nombre)}, observadorMudo());
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(nifti->numCortes(), 2);
+  EXPECT_EQ(nifti->geometria()->ancho(), 3);
+  EXPECT_EQ(nifti->geometria()->alto(), 2);
+  for (int i = 0; i < 2; ++i) {
+    const Muestras<int16_t> a = nifti->corte(i)->comoShort(), b = par->corte(i)->comoShort();
+    EXPECT_EQ(std::vector<int16_t>(a.begin(), a.end()), std::vector<int16_t>(b.begin(), b.end())) << "slice " << i;
+  }
+  for (const char* clave : {"PixelDimx", "PixelDimy", "PixelDimz", "ST"})
+    EXPECT_EQ(nifti->atributosRef().at(clave), par->atributosRef().at(clave)) << clave;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tipos, NiftiComoAnalyze,
+                         ::testing::Values(CasoNifti{'s', "v.nii"}, CasoNifti{'u', "v.nii.gz"},
+                                           CasoNifti{'c', "v.nii"}, CasoNifti{'f', "v.nii.gz"}));
+
+TEST(NiftiSinSitio, NoQuedaNada) {
+  QTemporaryDir dir;
+  auto cubo = cuboUShort(3, 2, {{0, 1, 2, 3, 4, 5}}, tamanos("1", "1", "1"));
+  const QString ruta = dir.filePath("no/existe/v.nii.gz");
+  EXPECT_THROW(guardarNifti(*cubo, ruta, 's'), ErrorEscritura);
+  EXPECT_FALSE(QFile::exists(ruta));
+}
+
+}  // namespace

@@ -331,7 +331,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A claim of 1.6 GB beside a 100-byte file is a corrupt header, not a short file.
         CasoMalo{"grandeConImgDiminuto", par(conExtensiones(20000, 20000, 2), Bytes(100)),
                  "holds only 100"},
-        CasoMalo{"tipoDoble", par(conExtensiones(2, 2, 1, 64), Bytes(64)), "sample type 64"},
+        CasoMalo{"tipoRgb", par(conExtensiones(2, 2, 1, 128), Bytes(64)), "sample type 128"},
         CasoMalo{"tipoCero", par(conExtensiones(2, 2, 1, 0), Bytes(64)), "sample type 0"},
         CasoMalo{"tipoNegativo", par(conExtensiones(2, 2, 1, -4), Bytes(64)), "sample type -4"}),
     [](const auto& info) { return std::string(info.param.nombre); });
