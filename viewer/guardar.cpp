@@ -26,13 +26,13 @@ void Visualizador::guardar() {
     qDebug().noquote().nospace() << "No guarda: " << nombre;
     return;
   }
-  if (!cuboProcesado_) {
+  if (!modelo_.procesado()) {
     dialogos_->error(kTitulo, tr("Cannot save %1:\nthere is no volume to save.").arg(nombre));
     return;
   }
   try {
     if (esNombreAnalyze(nombre))
-      guardarVolumenAnalyze(*cuboProcesado_, nombre, dialogos_->tipoDato());
+      guardarVolumenAnalyze(*modelo_.procesado(), nombre, dialogos_->tipoDato());
     else
       guardarImagen(imagen_, nombre);
   } catch (const ErrorEscritura& e) {
@@ -46,13 +46,13 @@ void Visualizador::guardar() {
 }
 
 void Visualizador::guardarTodas() {
-  const QString nombre = dialogos_->nombreGuardar(this, tr(kTituloGuardar), nombreBase(vista_.nombre()),
+  const QString nombre = dialogos_->nombreGuardar(this, tr(kTituloGuardar), nombreBase(modelo_.vista().nombre()),
                                                   tr(kFiltroGuardarTodas));
   if (nombre.isEmpty()) {
     std::cout << "Error Salvando" << std::endl;
     return;
   }
-  if (!cuboProcesado_) {
+  if (!modelo_.procesado()) {
     dialogos_->error(kTitulo, tr("Cannot save %1:\nthere is no volume to save.").arg(nombre));
     return;
   }
@@ -60,9 +60,9 @@ void Visualizador::guardarTodas() {
   // of all of them once the series is done.
   std::vector<ErrorEscritura> fallos;
   try {
-    const EstadoVista vista = vista_;
+    const EstadoVista vista = modelo_.vista();
     ObservadorVisor progreso(this, *dialogos_);
-    fallos = guardarCortes(*cuboProcesado_, vista, nombre, progreso);
+    fallos = guardarCortes(*modelo_.procesado(), vista, nombre, progreso);
   } catch (const std::exception& e) {
     std::cerr << "osmavu: " << nombre.toLocal8Bit().constData() << ": " << e.what() << std::endl;
     dialogos_->error(kTitulo, tr("Cannot save %1:\n%2").arg(nombre, QString::fromLocal8Bit(e.what())));
@@ -75,6 +75,6 @@ void Visualizador::guardarTodas() {
     lineas << textoFallo(e);
   }
   dialogos_->error(kTitulo, tr("%n of the %1 slices could not be saved:\n%2", nullptr, int(fallos.size()))
-                                .arg(cuboProcesado_->numCortes())
+                                .arg(modelo_.procesado()->numCortes())
                                 .arg(lineas.join(QLatin1Char('\n'))));
 }
