@@ -395,7 +395,10 @@ void Visualizador::muestraZoom() {
 // ---- manual mode ----
 
 void Visualizador::conmutaModoManual(bool activo) {
-  modoApertura_ = activo ? "m" : "a";
+  if (activo)
+    modoApertura_ = "m";
+  else if (modoApertura_ == "m")
+    modoApertura_ = "a";
   etiquetaModo_->setText(activo ? tr("Manual: left-click at least 5 edge points, then right-click to run the filter")
                                 : QString());
   etiquetaModo_->setVisible(activo);

@@ -12,8 +12,6 @@
 
 namespace {
 
-const QString kTitulo = QStringLiteral("Dravoni");
-
 QString textoFallo(const ErrorEscritura& e) {
   return QString::fromLocal8Bit(e.ruta().c_str()) + QStringLiteral(": ") + QString::fromStdString(e.motivo());
 }
@@ -27,7 +25,7 @@ void Visualizador::guardar() {
     return;
   }
   if (!modelo_.procesado()) {
-    dialogos_->error(kTitulo, tr("Cannot save %1:\nthere is no volume to save.").arg(nombre));
+    informaError(tr("Cannot save %1:\nthere is no volume to save.").arg(nombre));
     return;
   }
   try {
@@ -36,12 +34,10 @@ void Visualizador::guardar() {
     else
       guardarImagen(imagen_, nombre);
   } catch (const ErrorEscritura& e) {
-    std::cerr << "osmavu: " << e.what() << std::endl;
-    dialogos_->error(kTitulo, tr("Cannot save %1:\n%2").arg(nombre, textoFallo(e)));
+    informaError(tr("Cannot save %1:\n%2").arg(nombre, textoFallo(e)));
   } catch (const std::exception& e) {
     // Running out of memory for the sample buffer, for one.
-    std::cerr << "osmavu: " << nombre.toLocal8Bit().constData() << ": " << e.what() << std::endl;
-    dialogos_->error(kTitulo, tr("Cannot save %1:\n%2").arg(nombre, QString::fromLocal8Bit(e.what())));
+    informaError(tr("Cannot save %1:\n%2").arg(nombre, QString::fromLocal8Bit(e.what())));
   }
 }
 
@@ -53,7 +49,7 @@ void Visualizador::guardarTodas() {
     return;
   }
   if (!modelo_.procesado()) {
-    dialogos_->error(kTitulo, tr("Cannot save %1:\nthere is no volume to save.").arg(nombre));
+    informaError(tr("Cannot save %1:\nthere is no volume to save.").arg(nombre));
     return;
   }
   // A slice that cannot be written does not stop the others; the user hears
@@ -64,17 +60,13 @@ void Visualizador::guardarTodas() {
     ObservadorVisor progreso(this, *dialogos_);
     fallos = guardarCortes(*modelo_.procesado(), vista, nombre, progreso);
   } catch (const std::exception& e) {
-    std::cerr << "osmavu: " << nombre.toLocal8Bit().constData() << ": " << e.what() << std::endl;
-    dialogos_->error(kTitulo, tr("Cannot save %1:\n%2").arg(nombre, QString::fromLocal8Bit(e.what())));
+    informaError(tr("Cannot save %1:\n%2").arg(nombre, QString::fromLocal8Bit(e.what())));
     return;
   }
   if (fallos.empty()) return;
   QStringList lineas;
-  for (const ErrorEscritura& e : fallos) {
-    std::cerr << "osmavu: " << e.what() << std::endl;
-    lineas << textoFallo(e);
-  }
-  dialogos_->error(kTitulo, tr("%n of the %1 slices could not be saved:\n%2", nullptr, int(fallos.size()))
+  for (const ErrorEscritura& e : fallos) lineas << textoFallo(e);
+  informaError(tr("%n of the %1 slices could not be saved:\n%2", nullptr, int(fallos.size()))
                                 .arg(modelo_.procesado()->numCortes())
                                 .arg(lineas.join(QLatin1Char('\n'))));
 }

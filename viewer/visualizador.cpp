@@ -31,7 +31,7 @@
 #include "companion.h"
 #include "errores.h"
 #include "observador_visor.h"
-#include "ventana_dicom.h"
+#include "vista_fichero.h"
 
 namespace {
 
@@ -280,7 +280,6 @@ void Visualizador::creaBarraEstado() {
   // the window past a small screen.
   etiquetaLectura_->setMinimumWidth(
       etiquetaLectura_->fontMetrics().horizontalAdvance(QStringLiteral("x=000 y=000 (000.00, 000.00 mm)  HU=-0000")));
-  etiquetaLectura_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   deslizadorCorte_ = new QSlider(Qt::Horizontal);
   deslizadorCorte_->setObjectName(QStringLiteral("deslizadorCorte"));
   deslizadorCorte_->setMinimumWidth(80);
@@ -347,6 +346,7 @@ void Visualizador::termina(int estado) { opciones_.terminar(estado); }
 void Visualizador::nuevo() {
   OpcionesVisualizador opciones = opciones_;
   opciones.ficherosIniciales.clear();
+  opciones.carpetaInicial.clear();
   auto* ventana = new Visualizador(nullptr, opciones);
   ventana->setAttribute(Qt::WA_DeleteOnClose);
   ventana->show();
@@ -500,8 +500,15 @@ bool Visualizador::intentaAbrirCarpeta(const QString* elegida) {
 }
 
 void Visualizador::informaError(const QString& ruta, const QString& motivo) {
-  std::cerr << "osmavu: " << ruta.toStdString() << ": " << motivo.toStdString() << std::endl;
-  dialogos_->error(QStringLiteral("Dravoni"), tr("Cannot open %1:\n%2").arg(ruta, motivo));
+  informaError(tr("Cannot open %1:\n%2").arg(ruta, motivo));
+}
+
+// Every failure the user must know reaches stderr and a box in the same words.
+void Visualizador::informaError(const QString& texto) {
+  QString linea = texto;
+  linea.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  std::cerr << "osmavu: " << linea.toLocal8Bit().constData() << std::endl;
+  dialogos_->error(QStringLiteral("Dravoni"), texto);
 }
 
 int Visualizador::compruebaLista(const QStringList& lista) {
@@ -542,14 +549,17 @@ bool Visualizador::avisoFormatos(int tipo) {
 }
 
 // How the samples are read and the window the file itself asks for. The
-// Analyze reader and the DICOM series reader give signed slices; a DICOM
-// series is signed when its pixels are, or when its intercept (which the
-// series reader applies) is negative. The folder reader gives unsigned
+// Analyze reader and the DICOM series reader give signed slices; an Analyze
+// volume is signed when its header's type is, a DICOM series when its pixels
+// are, or when its intercept (which the series reader applies) is negative. The folder reader gives unsigned
 // slices of the stored values, shifted up when the pixels are signed.
 void Visualizador::leeVistaDelFichero(const std::string& clave, const QString& primera, bool carpeta) {
   ventanaFichero_.reset();
   const Cubo* c = modelo_.original().get();
   bool conSigno = !carpeta && c && c->cortesPresentes() > 0 && dynamic_cast<const CorteShort*>(c->corte(0));
+  // The Analyze reader gives signed slices whatever the type on disk.
+  if (conSigno && clave == "Analyze")
+    conSigno = analyzeConSigno(primera.toLocal8Bit().toStdString()).value_or(true);
   if (clave == "Dicom") {
     const VistaDicom d = leerVistaDicom(primera.toLocal8Bit().toStdString());
     conSigno = conSigno && (d.representacionConSigno || d.intercepto < 0);
@@ -572,6 +582,8 @@ void Visualizador::eligeModo() {
       abrirFichero();
       modoApertura_ = 'm';
       textoModo_ = QStringLiteral("p");
+      // The Tools menu and the status bar show the mode chosen here too.
+      accionManual_->setChecked(true);
       break;
     case Dialogos::Modo::cancelar:
       termina(0);
@@ -1043,8 +1055,7 @@ void Visualizador::print() {
   if (!dialogos_->imprime(impresora_, this)) return;
   QPainter pintor;
   if (!pintor.begin(&impresora_)) {
-    dialogos_->error(QStringLiteral("Dravoni"),
-                     tr("The picture could not be printed to %1.").arg(impresora_.outputFileName()));
+    informaError(tr("The picture could not be printed to %1.").arg(impresora_.outputFileName()));
     return;
   }
   dibujaAjustado(pintor, etiquetaImagen_->pixmap());

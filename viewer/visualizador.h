@@ -82,6 +82,9 @@ class Visualizador : public QMainWindow {
   // whose first file ends in "qrc" ends the process with 0.
   int compruebaCarpeta(const QString& carpeta);
   void leePaletas();
+  // The open dialog's filter: every format the viewer reads, one entry each,
+  // the specified entry among them, and all files.
+  static QString filtroAbrir();
 
   const ModeloVista& modelo() const { return modelo_; }
   const EstadoVista& vista() const { return modelo_.vista(); }
@@ -191,9 +194,6 @@ class Visualizador : public QMainWindow {
   // entry or the command line go through the specified flows with the paths
   // given; nothing chosen leaves the window as it is.
   void abreElegidos(const QStringList& rutas);
-  // The open dialog's filter: every format the viewer reads, one entry each,
-  // the specified entry among them, and all files.
-  static QString filtroAbrir();
   // The settings that keep the recent files (the caller owns them).
   QSettings* ajustes() const;
   void abreCarpetaElegida(const QString& carpeta);
@@ -224,6 +224,8 @@ class Visualizador : public QMainWindow {
   bool intentaAbrirCarpeta(const QString* elegida = nullptr);
   void inicializaCuboOError();
   // The one way a failure reaches the user: a line on stderr and a box.
+  void informaError(const QString& texto);
+  // A file or folder that could not be opened, and why.
   void informaError(const QString& ruta, const QString& motivo);
   void termina(int estado);
 

@@ -352,6 +352,26 @@ class PruebaAcceso : public QObject {
     QCOMPARE(int(w->cuboProcesado()->corte(0)->comoUShort()[0]), 64536);
   }
 
+  // Unsigned 16-bit Analyze (type 512, as the bundled sample) stays unsigned.
+  void unsignedAnalyzeStaysUnsigned() {
+    VolumenPrueba v = volumenNumerado(40, 30, 1);
+    for (std::size_t i = 0; i < v.muestras.size(); ++i) v.muestras[i] = static_cast<int16_t>(uint16_t(i < 600 ? 100 : 56000));
+    const QString hdr = escribeAnalyze(tmp_->path(), "us", v);
+    {
+      QFile f(hdr);
+      QVERIFY(f.open(QIODevice::ReadWrite));
+      f.seek(70);
+      f.write(QByteArray("\x00\x02", 2));  // 512, little-endian
+    }
+    d_->ficheros.push_back({hdr});
+    Visualizador w(nullptr, opciones());
+    QVERIFY(!w.modelo().conSigno());
+    QCOMPARE(w.findChild<QSpinBox*>("spinSuperior")->maximum(), 65535);
+    QCOMPARE(w.findChild<QSpinBox*>("spinSuperior")->value(), 65535);
+    QCOMPARE(w.imagen().pixel(0, 0), qRgb(0, 0, 0));
+    QVERIFY(qRed(w.imagen().pixel(39, 29)) > 200);  // 56000 is bright, not negative
+  }
+
   // ---- read-out ----
 
   void hoveringReadsOutLiveInFull() {
@@ -516,6 +536,22 @@ class PruebaAcceso : public QObject {
     manual->trigger();
     QVERIFY(!instruccion->isVisible());
     QCOMPARE(w->modoApertura(), std::string("a"));
+  }
+
+  // Manual chosen in the mode dialog shows in the menu and the status bar too.
+  void manualModeFromTheModeDialogIsShown() {
+    QFile(tmp_->filePath("a.tif")).open(QIODevice::WriteOnly);
+    QFile(tmp_->filePath("b.png")).open(QIODevice::WriteOnly);
+    d_->ficheros.push_back({tmp_->filePath("a.tif"), tmp_->filePath("b.png")});
+    d_->avisos.push_back(true);
+    d_->modos.push_back(Modo::manual);
+    d_->ficheros.push_back({escribeAnalyze(tmp_->path(), "scan", volumenNumerado(40, 30, 1))});
+    Visualizador w(nullptr, opciones());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.modoApertura(), std::string("m"));
+    QVERIFY(w.findChild<QAction*>("accionManual")->isChecked());
+    QVERIFY(w.findChild<QLabel*>("etiquetaModo")->isVisible());
   }
 };
 
