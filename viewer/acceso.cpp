@@ -251,19 +251,14 @@ void Visualizador::abreCarpetaElegida(const QString& carpeta) {
   if (!intentaAbrirCarpeta(&carpeta)) abrirFichero();
 }
 
-QSettings* Visualizador::ajustes() const {
+std::unique_ptr<QSettings> Visualizador::ajustes() const {
   if (!opciones_.ficheroAjustes.isEmpty())
-    return new QSettings(opciones_.ficheroAjustes, QSettings::IniFormat);
-  return new QSettings(QStringLiteral("osmavu"), QStringLiteral("osmavu"));
-}
-
-QStringList Visualizador::recientes() const {
-  std::unique_ptr<QSettings> s(ajustes());
-  return s->value(QLatin1String(kClaveRecientes)).toStringList();
+    return std::make_unique<QSettings>(opciones_.ficheroAjustes, QSettings::IniFormat);
+  return std::make_unique<QSettings>(QStringLiteral("osmavu"), QStringLiteral("osmavu"));
 }
 
 void Visualizador::anadeReciente(const QString& entrada) {
-  std::unique_ptr<QSettings> s(ajustes());
+  const std::unique_ptr<QSettings> s = ajustes();
   QStringList lista = s->value(QLatin1String(kClaveRecientes)).toStringList();
   lista.removeAll(entrada);
   lista.prepend(entrada);
@@ -273,7 +268,7 @@ void Visualizador::anadeReciente(const QString& entrada) {
 
 // Entries whose files are gone are dropped from the list when it is shown.
 void Visualizador::rellenaRecientes() {
-  std::unique_ptr<QSettings> s(ajustes());
+  const std::unique_ptr<QSettings> s = ajustes();
   QStringList lista = s->value(QLatin1String(kClaveRecientes)).toStringList();
   QStringList vigentes;
   for (const QString& e : lista) {
@@ -395,10 +390,11 @@ void Visualizador::muestraZoom() {
 // ---- manual mode ----
 
 void Visualizador::conmutaModoManual(bool activo) {
+  // Chars: GCC 12 warns falsely of a literal's copy here.
   if (activo)
-    modoApertura_ = "m";
+    modoApertura_ = 'm';
   else if (modoApertura_ == "m")
-    modoApertura_ = "a";
+    modoApertura_ = 'a';
   etiquetaModo_->setText(activo ? tr("Manual: left-click at least 5 edge points, then right-click to run the filter")
                                 : QString());
   etiquetaModo_->setVisible(activo);
@@ -439,7 +435,6 @@ void Visualizador::ajustaTamanoInicial() {
   muestraZoom();
 }
 
-void Visualizador::ponTitulo() {
-  const QString nombre = QFileInfo(ficheros_.value(0, ultimaRuta_)).fileName();
+void Visualizador::ponTitulo(const QString& nombre) {
   setWindowTitle(nombre.isEmpty() ? tr("Original Image") : nombre + QStringLiteral(" - ") + tr("Original Image"));
 }

@@ -1,6 +1,5 @@
 // The window's pointer handlers: the crosshair read-out, the manual edge
 // points and the hidden measuring tools.
-#include <cmath>
 #include <iostream>
 
 #include <QCheckBox>
@@ -32,12 +31,10 @@ constexpr int kMinimoPuntos = 5;
 // and in "Adjust to Window".
 QPoint Visualizador::posicionEvento(const QMouseEvent* evento) const {
   const QPointF p = etiquetaImagen_->mapFromGlobal(evento->globalPosition());
-  const Encaje e = etiquetaImagen_->encaje();
-  if (e.escala <= 0) return QPoint(-1, -1);
   // The pointer's position names a screen pixel; its centre is what lies
   // under the tip.
-  return QPoint(static_cast<int>(std::floor((p.x() + 0.5 - e.x) / e.escala)),
-                static_cast<int>(std::floor((p.y() + 0.5 - e.y) / e.escala)));
+  const ModeloVista::Pixel q = ModeloVista::pixelEn(etiquetaImagen_->encaje(), p.x() + 0.5, p.y() + 0.5);
+  return QPoint(q.x, q.y);
 }
 
 // The display buffer holds the picture on display column after column.

@@ -442,7 +442,7 @@ bool Visualizador::intentaAbrirFichero(const QStringList* elegidos) {
     leeVistaDelFichero(abierto.clave, primeraRuta(ficheros_), false);
     inicializaCuboOError();
     anadeReciente(ficheros_.join(QLatin1Char('\n')));
-    ponTitulo();
+    ponTitulo(QFileInfo(primeraRuta(ficheros_)).fileName());
   } catch (const ErrorLectura& e) {
     informaError(QString::fromStdString(e.ruta()), QString::fromStdString(e.motivo()));
     return false;
@@ -488,7 +488,7 @@ bool Visualizador::intentaAbrirCarpeta(const QString* elegida) {
     leeVistaDelFichero(abierto.clave, primeraRuta(ficheros_), true);
     inicializaCuboOError();
     anadeReciente(QFileInfo(carpeta).absoluteFilePath());
-    ponTitulo();
+    ponTitulo(QFileInfo(QDir(carpeta).absolutePath()).fileName());
   } catch (const ErrorLectura& e) {
     informaError(QString::fromStdString(e.ruta()), QString::fromStdString(e.motivo()));
     return false;
@@ -551,8 +551,9 @@ bool Visualizador::avisoFormatos(int tipo) {
 // How the samples are read and the window the file itself asks for. The
 // Analyze reader and the DICOM series reader give signed slices; an Analyze
 // volume is signed when its header's type is, a DICOM series when its pixels
-// are, or when its intercept (which the series reader applies) is negative. The folder reader gives unsigned
-// slices of the stored values, shifted up when the pixels are signed.
+// are or its intercept (which the series reader applies) is negative. The
+// folder reader gives unsigned slices of the stored values, shifted up when
+// the pixels are signed.
 void Visualizador::leeVistaDelFichero(const std::string& clave, const QString& primera, bool carpeta) {
   ventanaFichero_.reset();
   const Cubo* c = modelo_.original().get();

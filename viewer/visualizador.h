@@ -194,16 +194,16 @@ class Visualizador : public QMainWindow {
   // entry or the command line go through the specified flows with the paths
   // given; nothing chosen leaves the window as it is.
   void abreElegidos(const QStringList& rutas);
-  // The settings that keep the recent files (the caller owns them).
-  QSettings* ajustes() const;
+  // The settings that keep the recent files.
+  std::unique_ptr<QSettings> ajustes() const;
   void abreCarpetaElegida(const QString& carpeta);
   void abrirDesdeMenu();
   void abrirCarpetaDesdeMenu();
   void anadeReciente(const QString& entrada);
-  QStringList recientes() const;
   void rellenaRecientes();
   void ajustaTamanoInicial();
-  void ponTitulo();
+  // "scan.hdr - Original Image": the file or folder opened, then the title.
+  void ponTitulo(const QString& nombre);
   void leeVistaDelFichero(const std::string& clave, const QString& primera, bool carpeta);
 
   void muestraCorte();
@@ -218,7 +218,6 @@ class Visualizador : public QMainWindow {
   void leeEnVivo(int x, int y);
   void conmutaModoManual(bool activo);
   void ponRangoSpins();
-  std::optional<ModeloVista::Pixel> pixelBajoPuntero(QPointF global) const;
 
   bool intentaAbrirFichero(const QStringList* elegidos = nullptr);
   bool intentaAbrirCarpeta(const QString* elegida = nullptr);

@@ -154,7 +154,7 @@ class PruebaDicomVisor : public QObject {
     QCOMPARE(d_->cuenta("carpeta"), 0);
     QVERIFY(w.cuboOriginal());
     QCOMPARE(w.cuboOriginal()->numCortes(), 2);
-    QCOMPARE(w.windowTitle(), QStringLiteral("img1.dcm - Original Image"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("serie - Original Image"));
   }
 
   void aFolderWithoutImagesAsksForFilesAgain() {

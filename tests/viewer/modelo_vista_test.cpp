@@ -245,6 +245,9 @@ TEST(ModeloVista, ThePixelUnderThePointer) {
   EXPECT_EQ(p->y, 20);
   EXPECT_FALSE(ModeloVista::pixelBajo(uno, 40, 30, 40.0, 3.0));
   EXPECT_FALSE(ModeloVista::pixelBajo(uno, 40, 30, -0.5, 3.0));
+  // Outside, the column before the first is -1, not 0 (no truncation toward zero).
+  EXPECT_EQ(ModeloVista::pixelEn(uno, -0.5, 3.0).x, -1);
+  EXPECT_EQ(ModeloVista::pixelEn(uno, 1e30, 3.0).x, 1000000000);
 
   // A 200 x 100 picture fitted into a 400 x 400 area: scale 2, centred
   // vertically with 100 pixels above and below.

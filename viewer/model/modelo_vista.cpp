@@ -192,13 +192,20 @@ Encaje ModeloVista::encaja(int anchoImagen, int altoImagen, double anchoZona, do
   return {(anchoZona - s * anchoImagen) / 2, (altoZona - s * altoImagen) / 2, s};
 }
 
-std::optional<ModeloVista::Pixel> ModeloVista::pixelBajo(const Encaje& e, int anchoImagen, int altoImagen,
-                                                          double px, double py) {
-  if (e.escala <= 0) return std::nullopt;
+ModeloVista::Pixel ModeloVista::pixelEn(const Encaje& e, double px, double py) {
+  if (e.escala <= 0) return {-1, -1};
   const double x = std::floor((px - e.x) / e.escala);
   const double y = std::floor((py - e.y) / e.escala);
-  if (x < 0 || y < 0 || x >= anchoImagen || y >= altoImagen) return std::nullopt;
-  return Pixel{static_cast<int>(x), static_cast<int>(y)};
+  // Far outside the picture is just outside: kept within int.
+  auto acota = [](double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); };
+  return {acota(x), acota(y)};
+}
+
+std::optional<ModeloVista::Pixel> ModeloVista::pixelBajo(const Encaje& e, int anchoImagen, int altoImagen,
+                                                          double px, double py) {
+  const Pixel p = pixelEn(e, px, py);
+  if (e.escala <= 0 || p.x < 0 || p.y < 0 || p.x >= anchoImagen || p.y >= altoImagen) return std::nullopt;
+  return p;
 }
 
 int ModeloVista::desplazamientoTrasZoom(int scroll, double p, double z0, double z1) {

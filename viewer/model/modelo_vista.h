@@ -114,11 +114,13 @@ class ModeloVista {
 
   // ---- pointer and zoom ----
   static Encaje encaja(int anchoImagen, int altoImagen, double anchoZona, double altoZona);
-  // The picture pixel under a point of the area, the pixel whose square holds
-  // the point (the tip of the pointer); nullopt outside the picture.
+  // The picture pixel whose square holds a point of the area, inside the
+  // picture or not (columns and rows before the first are negative).
   struct Pixel {
     int x, y;
   };
+  static Pixel pixelEn(const Encaje& e, double px, double py);
+  // The same, nullopt outside the picture.
   static std::optional<Pixel> pixelBajo(const Encaje& e, int anchoImagen, int altoImagen, double px,
                                         double py);
   // The scroll-bar value that keeps the picture point under the pointer in
