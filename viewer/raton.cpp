@@ -206,6 +206,7 @@ void Visualizador::mouseReleaseEvent(QMouseEvent* evento) {
 // full, while the pointer moves over the picture.
 void Visualizador::leeEnVivo(int x, int y) {
   if (!modelo_.procesado()) return;
+  pixelLeido_ = QPoint(x, y);
   const int valor = modelo_.valorMostrado(valorEn(x, y));
   QString texto = tr("x=%1 y=%2").arg(x).arg(y);
   if (const auto& t = modelo_.vista().tamanoPixel(); t && t->x() > 0 && t->y() > 0)

@@ -660,6 +660,7 @@ void Visualizador::inicializaCuboOError() {
   const InicioVentana inicio =
       modelo_.decideVentanaInicial({ventanaInicial_.inferior, ventanaInicial_.superior}, ventanaFichero_);
   ventanaAbierta_ = inicio.ventana;
+  pixelLeido_.reset();
   modelo_.vista().setInferior(inicio.ventana.inferior);
   modelo_.vista().setSuperior(inicio.ventana.superior);
   ponRangoSpins();
@@ -733,6 +734,8 @@ void Visualizador::avances() {
   // The model fetches the slice turned and mirrored; flips() is the mirrors'
   // own slot and stays for whoever calls it on the buffer.
   buffer_ = modelo_.corteEnPantalla();
+  if (pixelLeido_ && dentroDeImagen(pixelLeido_->x(), pixelLeido_->y(), buffer_.ancho, buffer_.alto))
+    leeEnVivo(pixelLeido_->x(), pixelLeido_->y());
 
   if (actual < ficheros_.size()) {
     modelo_.vista().setNombre(ficheros_.at(actual));

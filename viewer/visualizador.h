@@ -280,6 +280,9 @@ class Visualizador : public QMainWindow {
   // DICOM Window Center/Width of the file opened, when it has them.
   std::optional<VentanaGris> ventanaFichero_;
   int restoRueda_ = 0;
+  // The pixel the live read-out shows, read again when the slice or the
+  // window changes under a still pointer.
+  std::optional<QPoint> pixelLeido_;
   bool tamanoHecho_ = false;
 
   EtiquetaImagen* etiquetaImagen_ = nullptr;

@@ -385,6 +385,15 @@ class PruebaAcceso : public QObject {
     QCOMPARE(lectura(*w), QStringLiteral("x=0 y=0 (0.00, 0.00 mm)  Gray Level=0"));
   }
 
+  // The wheel changes the slice under a still pointer: the read-out follows.
+  void theReadOutFollowsTheSliceUnderAStillPointer() {
+    auto w = abre(volumenNumerado(40, 30, 3));
+    mueve(*w, enVentana(*w, 10, 20), Qt::NoButton);
+    QVERIFY(lectura(*w).endsWith("Gray Level=320"));
+    rueda(*w, -120);
+    QVERIFY2(lectura(*w).endsWith("Gray Level=420"), qPrintable(lectura(*w)));
+  }
+
   void theCrosshairIsOnThePixelUnderTheTip_data() {
     QTest::addColumn<int>("x");
     QTest::addColumn<int>("y");

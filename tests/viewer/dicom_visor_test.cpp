@@ -4,7 +4,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QPointer>
+#include <QDropEvent>
 #include <QLabel>
+#include <QMimeData>
+#include <QUrl>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -155,6 +158,23 @@ class PruebaDicomVisor : public QObject {
     QVERIFY(w.cuboOriginal());
     QCOMPARE(w.cuboOriginal()->numCortes(), 2);
     QCOMPARE(w.windowTitle(), QStringLiteral("serie - Original Image"));
+  }
+
+  void aDroppedFolderOpensAsAFolder() {
+    d_->ficheros.push_back(escribeSerie(tmp_->filePath("primera")));
+    Visualizador w(nullptr, opcionesPrueba(d_));
+    escribeSerie(tmp_->filePath("otra"));
+    QMimeData datos;
+    datos.setUrls({QUrl::fromLocalFile(tmp_->filePath("otra"))});
+    QDragEnterEvent entra(QPoint(10, 10), Qt::CopyAction, &datos, Qt::LeftButton, {});
+    QApplication::sendEvent(&w, &entra);
+    QVERIFY(entra.isAccepted());
+    QDropEvent suelta(QPointF(10, 10), Qt::CopyAction, &datos, Qt::LeftButton, {});
+    QApplication::sendEvent(&w, &suelta);
+    QCOMPARE(d_->cuenta("error"), 0);
+    QCOMPARE(w.ficheros(), QStringList({tmp_->filePath("otra/img1.dcm"), tmp_->filePath("otra/img2.dcm")}));
+    QVERIFY(dynamic_cast<const CorteUnsignedShort*>(w.cuboOriginal()->corte(0)));
+    QCOMPARE(w.windowTitle(), QStringLiteral("otra - Original Image"));
   }
 
   void aFolderWithoutImagesAsksForFilesAgain() {
