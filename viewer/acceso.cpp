@@ -243,12 +243,13 @@ void Visualizador::abreElegidos(const QStringList& rutas) {
     abreCarpetaElegida(rutas.first());
     return;
   }
-  // A failed open asks for files again, as the specified flow does.
-  if (!intentaAbrirFichero(&rutas)) abrirFichero();
+  // A failed open keeps the volume on display; without one (the command
+  // line) it asks for files, as the specified flow does.
+  if (!intentaAbrirFichero(&rutas) && !modelo_.hayVolumen()) abrirFichero();
 }
 
 void Visualizador::abreCarpetaElegida(const QString& carpeta) {
-  if (!intentaAbrirCarpeta(&carpeta)) abrirFichero();
+  if (!intentaAbrirCarpeta(&carpeta) && !modelo_.hayVolumen()) abrirFichero();
 }
 
 std::unique_ptr<QSettings> Visualizador::ajustes() const {

@@ -387,7 +387,19 @@ void Visualizador::abrirFichero() {
 }
 
 bool Visualizador::intentaAbrirFichero(const QStringList* elegidos) {
-  liberaCubos();
+  // Opening from the running window reads before it lets the volume on
+  // display go: files that cannot be read leave the window as it was.
+  const bool conserva = elegidos && modelo_.hayVolumen();
+  const QStringList ficherosAntes = ficheros_;
+  const QString rutaAntes = ultimaRuta_;
+  auto fallo = [&] {
+    if (conserva && modelo_.hayVolumen()) {
+      ficheros_ = ficherosAntes;
+      ultimaRuta_ = rutaAntes;
+    }
+    return false;
+  };
+  if (!conserva) liberaCubos();
 
   QStringList lista;
   if (elegidos) {
@@ -410,12 +422,17 @@ bool Visualizador::intentaAbrirFichero(const QStringList* elegidos) {
 
   // "No" in the warning asks for files again.
   const int tipo = compruebaLista(lista);
-  if (tipo != 0 && !avisoFormatos(tipo)) return false;
+  if (tipo != 0 && !avisoFormatos(tipo)) return fallo();
 
   // From here on the window's file list: a mode choice above has run a
   // complete open of its own and left its list there.
   try {
     ObservadorVisor observador(this, *dialogos_);
+    std::optional<VolumenAbierto> leidoAntes;
+    if (conserva) {
+      leidoAntes = abreLista(ficheros_, observador);
+      liberaCubos();
+    }
     if (ficheros_.size() == 1) {
       const QString datos = nombreFicheroDatos(ficheros_);
       if (datos != QLatin1String(" ")) {
@@ -429,7 +446,7 @@ bool Visualizador::intentaAbrirFichero(const QStringList* elegidos) {
     ventanaInicial_.superior = 65535;
     ventanaInicial_.inferior = 0;
 
-    VolumenAbierto abierto = abreLista(ficheros_, observador);
+    VolumenAbierto abierto = leidoAntes ? std::move(*leidoAntes) : abreLista(ficheros_, observador);
     if (!abierto.display) throw ErrorLectura(primeraRuta(ficheros_).toStdString(), "no volume was read");
     modelo_.leido() = std::move(abierto.leido);
     modelo_.original() = std::move(abierto.display);
@@ -445,10 +462,10 @@ bool Visualizador::intentaAbrirFichero(const QStringList* elegidos) {
     ponTitulo(QFileInfo(primeraRuta(ficheros_)).fileName());
   } catch (const ErrorLectura& e) {
     informaError(QString::fromStdString(e.ruta()), QString::fromStdString(e.motivo()));
-    return false;
+    return fallo();
   } catch (const std::exception& e) {
     informaError(primeraRuta(ficheros_), QString::fromStdString(e.what()));
-    return false;
+    return fallo();
   }
   return true;
 }
@@ -458,7 +475,18 @@ void Visualizador::abrirCarpeta() {
 }
 
 bool Visualizador::intentaAbrirCarpeta(const QString* elegida) {
-  liberaCubos();
+  // As for files: from the running window, read first.
+  const bool conserva = elegida && modelo_.hayVolumen();
+  const QStringList ficherosAntes = ficheros_;
+  const QString rutaAntes = ultimaRuta_;
+  auto fallo = [&] {
+    if (conserva && modelo_.hayVolumen()) {
+      ficheros_ = ficherosAntes;
+      ultimaRuta_ = rutaAntes;
+    }
+    return false;
+  };
+  if (!conserva) liberaCubos();
   const QString inicio = ultimaRuta_.isEmpty() ? QDir::currentPath() : ultimaRuta_;
   ultimaRuta_ = elegida ? *elegida : dialogos_->eligeCarpeta(this, tr("Seleccionar una carpeta"), inicio);
   // An empty answer names the working directory.
@@ -468,14 +496,19 @@ bool Visualizador::intentaAbrirCarpeta(const QString* elegida) {
   ficheros_ = ficherosCarpeta(carpeta);
 
   const int tipo = compruebaCarpeta(carpeta);
-  if (tipo != 0 && !avisoFormatos(tipo)) return false;
+  if (tipo != 0 && !avisoFormatos(tipo)) return fallo();
 
   try {
     ObservadorVisor observador(this, *dialogos_);
+    std::optional<VolumenAbierto> leidoAntes;
+    if (conserva) {
+      leidoAntes = abreListaCarpeta(ficheros_, observador);
+      liberaCubos();
+    }
     modelo_.vista().setNombre(primerFicheroCarpeta(carpeta));
     modelo_.vista().setFicheros(ficheros_);
 
-    VolumenAbierto abierto = abreListaCarpeta(ficheros_, observador);
+    VolumenAbierto abierto = leidoAntes ? std::move(*leidoAntes) : abreListaCarpeta(ficheros_, observador);
     if (!abierto.display) throw ErrorLectura(carpeta.toStdString(), "no volume was read");
     modelo_.leido() = std::move(abierto.leido);
     modelo_.original() = std::move(abierto.display);
@@ -491,10 +524,10 @@ bool Visualizador::intentaAbrirCarpeta(const QString* elegida) {
     ponTitulo(QFileInfo(QDir(carpeta).absolutePath()).fileName());
   } catch (const ErrorLectura& e) {
     informaError(QString::fromStdString(e.ruta()), QString::fromStdString(e.motivo()));
-    return false;
+    return fallo();
   } catch (const std::exception& e) {
     informaError(carpeta, QString::fromStdString(e.what()));
-    return false;
+    return fallo();
   }
   return true;
 }

@@ -145,6 +145,28 @@ class PruebaAcceso : public QObject {
     QCOMPARE(d_->cuenta("error"), 0);
   }
 
+  // A file that cannot be read, chosen in the running window: reported, and
+  // the volume on display stays, with its file list.
+  void aBadFileFromTheMenuKeepsTheVolume() {
+    auto w = abre(volumenNumerado(3, 2, 4));
+    const QStringList antes = w->ficheros();
+    QFile malo(tmp_->filePath("malo.dcm"));
+    QVERIFY(malo.open(QIODevice::WriteOnly));
+    malo.write(QByteArray(300, '\0'));
+    malo.close();
+    d_->ficheros.push_back({tmp_->filePath("malo.dcm")});
+    const int pedidas = d_->cuenta("ficheros");
+    w->findChild<QAction*>("accionAbrirMenu")->trigger();
+    QCOMPARE(d_->cuenta("error"), 1);
+    QVERIFY(d_->ultima("error")->texto.contains("malo.dcm"));
+    QCOMPARE(d_->cuenta("ficheros"), pedidas + 1);
+    QVERIFY(w->cuboProcesado());
+    QCOMPARE(w->cuboProcesado()->numCortes(), 4);
+    QCOMPARE(w->ficheros(), antes);
+    w->avanzarImagen();
+    QCOMPARE(w->cuboProcesado()->corteActual(), 1);
+  }
+
   void recentFilesKeepTenAndDropMissingOnes() {
     auto w = abre(volumenNumerado(3, 2, 1), "a");
     auto* recientes = w->findChild<QMenu*>("menuRecientes");
