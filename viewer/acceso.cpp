@@ -6,7 +6,6 @@
 #include <memory>
 
 #include <QAction>
-#include <QActionGroup>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
