@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QStringList>
 
 #include "visualizador.h"
@@ -20,6 +21,9 @@ int main(int argc, char* argv[]) {
   // chosen in the first file dialog.
   OpcionesVisualizador opciones;
   for (int i = 1; i < argc; ++i) opciones.ficherosIniciales << QString::fromLocal8Bit(argv[i]);
+  // A single folder is opened as the folder choice would open it.
+  if (opciones.ficherosIniciales.size() == 1 && QFileInfo(opciones.ficherosIniciales.first()).isDir())
+    opciones.carpetaInicial = opciones.ficherosIniciales.takeFirst();
 
   auto* ventana = new Visualizador(nullptr, std::move(opciones));
   ventana->show();

@@ -18,16 +18,9 @@ const QRgb kRojo = qRgba(255, 0, 0, 255);
 
 }  // namespace
 
-QPoint posicionEnImagen(double ex, double ey, int scrollH, int scrollV, int alturaMenu,
-                        int alturaBarra, double zoom) {
-  const double x = (ex + scrollH) / zoom;
-  const double y = (ey - alturaMenu - alturaBarra + scrollV) / zoom;
-  return QPoint(truncaA32(x), truncaA32(y));
-}
+bool dentroDeImagen(int x, int y, int ancho, int alto) { return x >= 0 && x < ancho && y >= 0 && y < alto; }
 
-bool dentroDeImagen(int x, int y, int ancho, int alto) { return x > 0 && x < ancho && y > 0 && y < alto; }
-
-QString textoLectura(int corteActual, int x, int y, uint16_t valor, const std::string& modalidad) {
+QString textoLectura(int corteActual, int x, int y, int valor, const std::string& modalidad) {
   const QString etiquetaValor = modalidad == "CT" ? tr("          HU=") : tr("          Gray Level=");
   return tr("Slice=") + QString::number(corteActual + 1) + tr("    x=") + QString::number(x) +
          tr("   y=") + QString::number(y) + etiquetaValor + QString::number(valor);

@@ -16,20 +16,14 @@
 // The pointer tools of the main window, as free functions the window calls:
 // no widget is needed to compute a position, a read-out or a mark.
 
-// Picture position of a pointer event at (ex, ey) in window coordinates:
-// the scroll bars move the picture under the pointer, the menu bar and the
-// tool bar sit above it, and the zoom scales it. Truncated toward zero.
-QPoint posicionEnImagen(double ex, double ey, int scrollH, int scrollV, int alturaMenu,
-                        int alturaBarra, double zoom);
-
-// True for a position strictly inside a picture of ancho x alto: column 0 and
-// row 0 count as outside, as do the width and the height.
+// True for a pixel of a picture of ancho x alto: column 0 and row 0 are
+// pixels like any other; the width and the height are outside.
 bool dentroDeImagen(int x, int y, int ancho, int alto);
 
 // The status-bar read-out of one pixel: slice counted from 1, position, and
-// the sample as the unsigned 16-bit number it is, labelled "HU=" for a CT
+// the sample as shown (signed data read as signed), labelled "HU=" for a CT
 // volume and "Gray Level=" for any other.
-QString textoLectura(int corteActual, int x, int y, uint16_t valor, const std::string& modalidad);
+QString textoLectura(int corteActual, int x, int y, int valor, const std::string& modalidad);
 
 // The circle tool's read-out of its radius at a position.
 QString textoRadio(int radio, int x, int y);

@@ -26,12 +26,15 @@ constexpr int kMinimoPuntos = 5;
 
 }  // namespace
 
+// The pixel whose square on screen holds the pointer's tip, wherever the
+// event was delivered: the label knows where it draws the picture, at any zoom
+// and in "Adjust to Window".
 QPoint Visualizador::posicionEvento(const QMouseEvent* evento) const {
-  const auto* barra = findChild<QToolBar*>(QStringLiteral("barraFile"));
-  return posicionEnImagen(evento->position().x(), evento->position().y(),
-                          areaScroll_->horizontalScrollBar()->value(),
-                          areaScroll_->verticalScrollBar()->value(), menuBar()->height(),
-                          barra ? barra->height() : 0, vista_.zoom());
+  const QPointF p = etiquetaImagen_->mapFromGlobal(evento->globalPosition());
+  // The pointer's position names a screen pixel; its centre is what lies
+  // under the tip.
+  const ModeloVista::Pixel q = ModeloVista::pixelEn(etiquetaImagen_->encaje(), p.x() + 0.5, p.y() + 0.5);
+  return QPoint(q.x, q.y);
 }
 
 // The display buffer holds the picture on display column after column.
@@ -51,7 +54,7 @@ void Visualizador::ponPunto(int x, int y) {
   if (!punto_) punto_ = std::make_shared<Punto>();
   punto_->x = x;
   punto_->y = y;
-  vista_.setPunto(punto_);
+  modelo_.vista().setPunto(punto_);
 }
 
 void Visualizador::nuevaSuperpuesta() {
@@ -83,8 +86,10 @@ void Visualizador::mousePressEvent(QMouseEvent* evento) {
       setCursor(Qt::ArrowCursor);
       if (evento->button() == Qt::LeftButton) {
         dibujaCruz(superpuesta_, x, y);
-        statusBar()->showMessage(textoLectura(cuboProcesado_ ? cuboProcesado_->corteActual() : 0, x, y,
-                                              valor, modalidad_));
+        statusBar()->showMessage(textoLectura(modelo_.corteActual(), x, y, modelo_.valorMostrado(valor), modalidad_));
+        leeEnVivo(x, y);
+      } else if (evento->button() == Qt::RightButton) {
+        arrastreVentana_.emplace(evento->globalPosition(), modelo_.ventana());
       }
     } else if (checkMedir_->isChecked() || checkRoi_->isChecked()) {
       // Their press only marks where the measure starts: punto, set above.
@@ -99,7 +104,7 @@ void Visualizador::mousePressEvent(QMouseEvent* evento) {
 }
 
 void Visualizador::recogePuntoManual(const QMouseEvent* evento, int x, int y, uint16_t valor) {
-  const int corte = cuboProcesado_ ? cuboProcesado_->corteActual() : 0;
+  const int corte = modelo_.procesado() ? modelo_.procesado()->corteActual() : 0;
   if (evento->button() == Qt::LeftButton) {
     if (!puntosManuales_.anade(x, y, corte))
       std::cerr << "osmavu: the edge holds at most " << PuntosManuales::kMaximo
@@ -108,7 +113,7 @@ void Visualizador::recogePuntoManual(const QMouseEvent* evento, int x, int y, ui
       const Punto q = puntosManuales_.punto(i);
       dibujaMarca(superpuesta_, q.x, q.y);
     }
-    statusBar()->showMessage(textoLectura(corte, x, y, valor, modalidad_));
+    statusBar()->showMessage(textoLectura(corte, x, y, modelo_.valorMostrado(valor), modalidad_));
     return;
   }
   if (evento->button() != Qt::RightButton) return;
@@ -118,7 +123,7 @@ void Visualizador::recogePuntoManual(const QMouseEvent* evento, int x, int y, ui
     return;
   }
   puntosManuales_.escribe(std::cout);
-  vista_.setBorde(puntosManuales_.borde());
+  modelo_.vista().setBorde(puntosManuales_.borde());
   puntosManuales_.vacia();
   checkMedir_->setEnabled(true);
   checkRoi_->setEnabled(true);
@@ -126,7 +131,7 @@ void Visualizador::recogePuntoManual(const QMouseEvent* evento, int x, int y, ui
 }
 
 void Visualizador::pulsaCirculo(const QMouseEvent* evento, int x, int y) {
-  setCursor(cursorCirculo(ladoCursorCirculo(vista_.zoom(), radio_)));
+  setCursor(cursorCirculo(ladoCursorCirculo(modelo_.vista().zoom(), radio_)));
   const Qt::MouseButtons botones = evento->buttons();
   if (botones == Qt::RightButton) {
     if (radio_ < 500) ++radio_;
@@ -148,17 +153,27 @@ void Visualizador::mouseMoveEvent(QMouseEvent* evento) {
   const int x = p.x();
   const int y = p.y();
   evento->accept();
-  if (x < 1) return;
-  if (!(x < imagen_.width() && y > 0 && y < imagen_.height())) return;
+  const Qt::MouseButtons botones = evento->buttons();
+  if (arrastreVentana_ && botones == Qt::RightButton) {
+    const QPointF d = evento->globalPosition() - arrastreVentana_->first;
+    aplicaVentana(modelo_.arrastraVentana(arrastreVentana_->second, qRound(d.x()), qRound(d.y())));
+    return;
+  }
+  const bool dentro = dentroDeImagen(x, y, imagen_.width(), imagen_.height());
+  // Moving without a button only reads out: the picture stays as it is.
+  if (botones == Qt::NoButton) {
+    if (dentro) leeEnVivo(x, y);
+    return;
+  }
+  if (!dentro) return;
 
   nuevaSuperpuesta();
   const uint16_t valor = valorEn(x, y);
-  const Qt::MouseButtons botones = evento->buttons();
   if (!herramientaMarcada()) {
     if (botones == Qt::LeftButton) {
       dibujaCruz(superpuesta_, x, y);
-      statusBar()->showMessage(
-          textoLectura(cuboProcesado_ ? cuboProcesado_->corteActual() : 0, x, y, valor, modalidad_));
+      statusBar()->showMessage(textoLectura(modelo_.corteActual(), x, y, modelo_.valorMostrado(valor), modalidad_));
+      leeEnVivo(x, y);
       ponPunto(x, y);
     }
   } else if (!checkMedir_->isChecked() && checkRoi_->isChecked()) {
@@ -176,8 +191,26 @@ void Visualizador::mouseMoveEvent(QMouseEvent* evento) {
       region_->y1 = 0;
     }
     region_->z0 = 0;
-    region_->z1 = vista_.numCortes();
-    vista_.setRegion(region_);
+    region_->z1 = modelo_.vista().numCortes();
+    modelo_.vista().setRegion(region_);
   }
   muestraSuperpuesta();
+}
+
+void Visualizador::mouseReleaseEvent(QMouseEvent* evento) {
+  if (evento->button() == Qt::RightButton) arrastreVentana_.reset();
+  QMainWindow::mouseReleaseEvent(evento);
+}
+
+// The permanent read-out: position in pixels and in mm, and the value in
+// full, while the pointer moves over the picture.
+void Visualizador::leeEnVivo(int x, int y) {
+  if (!modelo_.procesado()) return;
+  pixelLeido_ = QPoint(x, y);
+  const int valor = modelo_.valorMostrado(valorEn(x, y));
+  QString texto = tr("x=%1 y=%2").arg(x).arg(y);
+  if (const auto& t = modelo_.vista().tamanoPixel(); t && t->x() > 0 && t->y() > 0)
+    texto += tr(" (%1, %2 mm)").arg(x * double(t->x()), 0, 'f', 2).arg(y * double(t->y()), 0, 'f', 2);
+  texto += modalidad_ == "CT" ? tr("  HU=%1").arg(valor) : tr("  Gray Level=%1").arg(valor);
+  etiquetaLectura_->setText(texto);
 }

@@ -31,13 +31,14 @@ std::array<QRgb, 256> tonosDe(Tinte tinte) {
 
 // The colour of every sample value through the window, once per picture
 // rather than once per pixel.
-std::vector<QRgb> tablaVentana(int inferior, int superior, Tinte tinte) {
+std::vector<QRgb> tablaVentana(int inferior, int superior, Tinte tinte, bool conSigno) {
   const std::array<QRgb, 256> tono = tonosDe(tinte);
   // The factor is single precision on purpose: with L = 0 and U = 7 a sample
   // of 7 gives 254 (254.99998), as the pictures always have.
   const float f = static_cast<float>(255.0 / static_cast<double>(superior - inferior));
   std::vector<QRgb> tabla(65536);
-  for (int v = 0; v < 65536; ++v) {
+  for (int muestra = 0; muestra < 65536; ++muestra) {
+    const int v = conSigno ? int(int16_t(uint16_t(muestra))) : muestra;
     int g;
     if (v < inferior) {
       g = 0;
@@ -49,19 +50,19 @@ std::vector<QRgb> tablaVentana(int inferior, int superior, Tinte tinte) {
       g = std::isfinite(p) ? static_cast<int>(p) : 0;
     }
     // As qRgb takes a component: its low eight bits.
-    tabla[static_cast<std::size_t>(v)] = tono[static_cast<std::size_t>(g & 0xff)];
+    tabla[static_cast<std::size_t>(muestra)] = tono[static_cast<std::size_t>(g & 0xff)];
   }
   return tabla;
 }
 
 }  // namespace
 
-QImage renderizaVentana(const Imagen16& buffer, int inferior, int superior, Tinte tinte) {
+QImage renderizaVentana(const Imagen16& buffer, int inferior, int superior, Tinte tinte, bool conSigno) {
   const int W = buffer.ancho > 0 ? buffer.ancho : 0;
   const int H = buffer.alto > 0 ? buffer.alto : 0;
   QImage imagen(W, H, QImage::Format_RGB32);
   if (W == 0 || H == 0) return imagen;
-  const std::vector<QRgb> tabla = tablaVentana(inferior, superior, tinte);
+  const std::vector<QRgb> tabla = tablaVentana(inferior, superior, tinte, conSigno);
   const std::size_t n = buffer.muestras.size();
   const std::size_t alto = static_cast<std::size_t>(H);
   uchar* bits = imagen.bits();

@@ -33,7 +33,10 @@ struct Tinte {
 // f = 255 / (U - L) rounded to single precision. Opaque 32-bit RGB. With a
 // tint, the picture coloreaConPaleta or invierteImagen would make of the grey
 // one, in the same single pass.
-QImage renderizaVentana(const Imagen16& buffer, int inferior, int superior, Tinte tinte = {});
+// Signed data (conSigno) is read as two's complement: the window's limits are
+// then signed values too.
+QImage renderizaVentana(const Imagen16& buffer, int inferior, int superior, Tinte tinte = {},
+                        bool conSigno = false);
 using TablaPaletas = std::vector<Paleta>;
 
 // How far the palette data could be read.

@@ -18,6 +18,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSlider>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QToolBar>
@@ -29,6 +31,7 @@
 #include "companion.h"
 #include "errores.h"
 #include "observador_visor.h"
+#include "vista_fichero.h"
 
 namespace {
 
@@ -79,7 +82,7 @@ Visualizador::Visualizador(QWidget* parent, OpcionesVisualizador opciones)
   if (!opciones_.terminar) opciones_.terminar = [](int estado) { terminaProceso(estado); };
   if (opciones_.rutaPlugin.isEmpty()) opciones_.rutaPlugin = rutaPluginPorDefecto();
 
-  etiquetaImagen_ = new QLabel;
+  etiquetaImagen_ = new EtiquetaImagen;
   etiquetaImagen_->setObjectName(QStringLiteral("etiquetaImagen"));
   etiquetaImagen_->setBackgroundRole(QPalette::Base);
   etiquetaImagen_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
@@ -100,13 +103,29 @@ Visualizador::Visualizador(QWidget* parent, OpcionesVisualizador opciones)
   creaBarraHerramientas();
   creaBarraEstado();
   creaControlesOcultos();
+  creaAccionesNuevas();
+  creaMenusNuevos();
+  ponAyudas();
 
   setWindowTitle(tr("Original Image"));
   setWindowIcon(icono("orv.svg"));
   resize(516, 630);
   move(0, 0);
 
-  abrirFichero();
+  // Hover read-out, the wheel, drops.
+  setAcceptDrops(true);
+  for (QWidget* w : {static_cast<QWidget*>(this), centralWidget(), areaScroll_->viewport(),
+                     static_cast<QWidget*>(etiquetaImagen_)})
+    w->setMouseTracking(true);
+  areaScroll_->viewport()->installEventFilter(this);
+
+  if (!opciones_.carpetaInicial.isEmpty()) {
+    primeraEleccion_ = false;
+    abreCarpetaElegida(opciones_.carpetaInicial);
+  } else {
+    abrirFichero();
+  }
+  areaScroll_->setFocus();
   applyFilterBasicoUS();
 }
 
@@ -249,6 +268,31 @@ void Visualizador::creaBarraEstado() {
   spinInferior_ = new QSpinBox;
   spinInferior_->setObjectName(QStringLiteral("spinInferior"));
   spinInferior_->setMinimumSize(80, 10);
+  // Beside the specified four, always visible (a menu's status tip hides
+  // only the message area): the live read-out, the slice slider and "n / N",
+  // the zoom and, in manual mode, its instruction.
+  etiquetaModo_ = new QLabel;
+  etiquetaModo_->setObjectName(QStringLiteral("etiquetaModo"));
+  etiquetaModo_->hide();
+  etiquetaLectura_ = new QLabel;
+  etiquetaLectura_->setObjectName(QStringLiteral("etiquetaLectura"));
+  // Room for a whole read-out; a longer note may be cut rather than widen
+  // the window past a small screen.
+  etiquetaLectura_->setMinimumWidth(
+      etiquetaLectura_->fontMetrics().horizontalAdvance(QStringLiteral("x=000 y=000 (000.00, 000.00 mm)  HU=-0000")));
+  deslizadorCorte_ = new QSlider(Qt::Horizontal);
+  deslizadorCorte_->setObjectName(QStringLiteral("deslizadorCorte"));
+  deslizadorCorte_->setMinimumWidth(80);
+  deslizadorCorte_->setEnabled(false);
+  connect(deslizadorCorte_, &QSlider::valueChanged, this, [this](int v) { vaACorte(v - 1); });
+  etiquetaCorte_ = new QLabel;
+  etiquetaCorte_->setObjectName(QStringLiteral("etiquetaCorte"));
+  etiquetaZoom_ = new QLabel;
+  etiquetaZoom_->setObjectName(QStringLiteral("etiquetaZoom"));
+  for (QWidget* w : {static_cast<QWidget*>(etiquetaModo_), static_cast<QWidget*>(etiquetaLectura_),
+                     static_cast<QWidget*>(deslizadorCorte_), static_cast<QWidget*>(etiquetaCorte_),
+                     static_cast<QWidget*>(etiquetaZoom_)})
+    statusBar()->addPermanentWidget(w);
   statusBar()->addPermanentWidget(max);
   statusBar()->addPermanentWidget(spinSuperior_);
   statusBar()->addPermanentWidget(min);
@@ -302,6 +346,7 @@ void Visualizador::termina(int estado) { opciones_.terminar(estado); }
 void Visualizador::nuevo() {
   OpcionesVisualizador opciones = opciones_;
   opciones.ficherosIniciales.clear();
+  opciones.carpetaInicial.clear();
   auto* ventana = new Visualizador(nullptr, opciones);
   ventana->setAttribute(Qt::WA_DeleteOnClose);
   ventana->show();
@@ -315,22 +360,22 @@ void Visualizador::minSliceChange(int sliceSuperior) { minSlice_ = sliceSuperior
 // ---- open workflow ----
 
 void Visualizador::liberaCubos() {
-  if (cuboOriginal_) {
+  if (modelo_.original()) {
     std::cout << "borra cubo original" << std::endl;
-    cuboOriginal_.reset();
+    modelo_.original().reset();
     std::cout << "cubo original borrado" << std::endl;
   }
-  if (cuboProcesado_) {
+  if (modelo_.procesado()) {
     std::cout << "borra cubo procesado" << std::endl;
-    cuboProcesado_.reset();
+    modelo_.procesado().reset();
     std::cout << "cubo original procesado" << std::endl;
   }
-  if (cuboLeido_) {
+  if (modelo_.leido()) {
     std::cout << "borra cubo pelix" << std::endl;
-    cuboLeido_.reset();
+    modelo_.leido().reset();
   }
   ventanaInicial_.cubo = nullptr;
-  vista_.reinicia();
+  modelo_.vista().reinicia();
 }
 
 // A failed open never leaves the window without a volume: the file choice is
@@ -341,16 +386,29 @@ void Visualizador::abrirFichero() {
   }
 }
 
-bool Visualizador::intentaAbrirFichero() {
-  liberaCubos();
+bool Visualizador::intentaAbrirFichero(const QStringList* elegidos) {
+  // Opening from the running window reads before it lets the volume on
+  // display go: files that cannot be read leave the window as it was.
+  const bool conserva = elegidos && modelo_.hayVolumen();
+  const QStringList ficherosAntes = ficheros_;
+  const QString rutaAntes = ultimaRuta_;
+  auto fallo = [&] {
+    if (conserva && modelo_.hayVolumen()) {
+      ficheros_ = ficherosAntes;
+      ultimaRuta_ = rutaAntes;
+    }
+    return false;
+  };
+  if (!conserva) liberaCubos();
 
   QStringList lista;
-  if (primeraEleccion_ && !opciones_.ficherosIniciales.isEmpty()) {
+  if (elegidos) {
+    lista = *elegidos;
+  } else if (primeraEleccion_ && !opciones_.ficherosIniciales.isEmpty()) {
     lista = opciones_.ficherosIniciales;
   } else {
     const QString inicio = ultimaRuta_.isEmpty() ? QStringLiteral(".") : ficheros_.value(0);
-    lista = dialogos_->eligeFicheros(this, QStringLiteral("Select File"), inicio,
-                                     QStringLiteral("Image Format (*.tif *.tiff *.jpg *.jpeg *.bmp *.png)"));
+    lista = dialogos_->eligeFicheros(this, QStringLiteral("Select File"), inicio, filtroAbrir());
   }
   primeraEleccion_ = false;
   ficheros_ = lista;
@@ -362,43 +420,52 @@ bool Visualizador::intentaAbrirFichero() {
   ultimaRuta_ = primeraRuta(lista);
   qDebug() << "FILE" << ultimaRuta_;
 
+  // "No" in the warning asks for files again.
   const int tipo = compruebaLista(lista);
-  if (tipo != 0) avisoFormatos(tipo);
+  if (tipo != 0 && !avisoFormatos(tipo)) return fallo();
 
   // From here on the window's file list: a mode choice above has run a
   // complete open of its own and left its list there.
   try {
     ObservadorVisor observador(this, *dialogos_);
+    std::optional<VolumenAbierto> leidoAntes;
+    if (conserva) {
+      leidoAntes = abreLista(ficheros_, observador);
+      liberaCubos();
+    }
     if (ficheros_.size() == 1) {
       const QString datos = nombreFicheroDatos(ficheros_);
       if (datos != QLatin1String(" ")) {
-        if (std::shared_ptr<Borde> borde = leerFicheroDatos(datos, observador)) vista_.setBorde(borde);
+        if (std::shared_ptr<Borde> borde = leerFicheroDatos(datos, observador)) modelo_.vista().setBorde(borde);
       } else {
         std::cout << "NO HAY FICHERO DATOS" << std::endl;
       }
     }
-    vista_.setNombre(primeraRuta(ficheros_));
-    vista_.setFicheros(ficheros_);
+    modelo_.vista().setNombre(primeraRuta(ficheros_));
+    modelo_.vista().setFicheros(ficheros_);
     ventanaInicial_.superior = 65535;
     ventanaInicial_.inferior = 0;
 
-    VolumenAbierto abierto = abreLista(ficheros_, observador);
+    VolumenAbierto abierto = leidoAntes ? std::move(*leidoAntes) : abreLista(ficheros_, observador);
     if (!abierto.display) throw ErrorLectura(primeraRuta(ficheros_).toStdString(), "no volume was read");
-    cuboLeido_ = std::move(abierto.leido);
-    cuboOriginal_ = std::move(abierto.display);
-    ventanaInicial_ = {cuboOriginal_.get(), abierto.inferior, abierto.superior};
-    cuboOriginal_->setTextoCabecera(abierto.resumen);
+    modelo_.leido() = std::move(abierto.leido);
+    modelo_.original() = std::move(abierto.display);
+    ventanaInicial_ = {modelo_.original().get(), abierto.inferior, abierto.superior};
+    modelo_.original()->setTextoCabecera(abierto.resumen);
 
-    const std::string modalidad = cuboOriginal_->atributos()["modality"];
+    const std::string modalidad = modelo_.original()->atributos()["modality"];
     if (!modalidad.empty()) modalidad_ = modalidad;
 
+    leeVistaDelFichero(abierto.clave, primeraRuta(ficheros_), false);
     inicializaCuboOError();
+    anadeReciente(ficheros_.join(QLatin1Char('\n')));
+    ponTitulo(QFileInfo(primeraRuta(ficheros_)).fileName());
   } catch (const ErrorLectura& e) {
-    muestraErrorApertura(QString::fromStdString(e.ruta()), QString::fromStdString(e.motivo()));
-    return false;
+    informaError(QString::fromStdString(e.ruta()), QString::fromStdString(e.motivo()));
+    return fallo();
   } catch (const std::exception& e) {
-    muestraErrorApertura(primeraRuta(ficheros_), QString::fromStdString(e.what()));
-    return false;
+    informaError(primeraRuta(ficheros_), QString::fromStdString(e.what()));
+    return fallo();
   }
   return true;
 }
@@ -407,10 +474,21 @@ void Visualizador::abrirCarpeta() {
   if (!intentaAbrirCarpeta()) abrirFichero();
 }
 
-bool Visualizador::intentaAbrirCarpeta() {
-  liberaCubos();
+bool Visualizador::intentaAbrirCarpeta(const QString* elegida) {
+  // As for files: from the running window, read first.
+  const bool conserva = elegida && modelo_.hayVolumen();
+  const QStringList ficherosAntes = ficheros_;
+  const QString rutaAntes = ultimaRuta_;
+  auto fallo = [&] {
+    if (conserva && modelo_.hayVolumen()) {
+      ficheros_ = ficherosAntes;
+      ultimaRuta_ = rutaAntes;
+    }
+    return false;
+  };
+  if (!conserva) liberaCubos();
   const QString inicio = ultimaRuta_.isEmpty() ? QDir::currentPath() : ultimaRuta_;
-  ultimaRuta_ = dialogos_->eligeCarpeta(this, tr("Seleccionar una carpeta"), inicio);
+  ultimaRuta_ = elegida ? *elegida : dialogos_->eligeCarpeta(this, tr("Seleccionar una carpeta"), inicio);
   // An empty answer names the working directory.
   const QString carpeta = ultimaRuta_.isEmpty() ? QStringLiteral(".") : ultimaRuta_;
 
@@ -418,37 +496,52 @@ bool Visualizador::intentaAbrirCarpeta() {
   ficheros_ = ficherosCarpeta(carpeta);
 
   const int tipo = compruebaCarpeta(carpeta);
-  if (tipo != 0) avisoFormatos(tipo);
+  if (tipo != 0 && !avisoFormatos(tipo)) return fallo();
 
   try {
     ObservadorVisor observador(this, *dialogos_);
-    vista_.setNombre(primerFicheroCarpeta(carpeta));
-    vista_.setFicheros(ficheros_);
+    std::optional<VolumenAbierto> leidoAntes;
+    if (conserva) {
+      leidoAntes = abreListaCarpeta(ficheros_, observador);
+      liberaCubos();
+    }
+    modelo_.vista().setNombre(primerFicheroCarpeta(carpeta));
+    modelo_.vista().setFicheros(ficheros_);
 
-    VolumenAbierto abierto = abreListaCarpeta(ficheros_, observador);
+    VolumenAbierto abierto = leidoAntes ? std::move(*leidoAntes) : abreListaCarpeta(ficheros_, observador);
     if (!abierto.display) throw ErrorLectura(carpeta.toStdString(), "no volume was read");
-    cuboLeido_ = std::move(abierto.leido);
-    cuboOriginal_ = std::move(abierto.display);
-    ventanaInicial_ = {cuboOriginal_.get(), abierto.inferior, abierto.superior};
+    modelo_.leido() = std::move(abierto.leido);
+    modelo_.original() = std::move(abierto.display);
+    ventanaInicial_ = {modelo_.original().get(), abierto.inferior, abierto.superior};
     // A folder's volume gets its summary too, so that "Header Info" is not
     // empty for a DICOM series opened as a folder.
-    cuboOriginal_->setTextoCabecera(abierto.resumen);
+    modelo_.original()->setTextoCabecera(abierto.resumen);
 
-    vista_.reinicia();
+    modelo_.vista().reinicia();
+    leeVistaDelFichero(abierto.clave, primeraRuta(ficheros_), true);
     inicializaCuboOError();
+    anadeReciente(QFileInfo(carpeta).absoluteFilePath());
+    ponTitulo(QFileInfo(QDir(carpeta).absolutePath()).fileName());
   } catch (const ErrorLectura& e) {
-    muestraErrorApertura(QString::fromStdString(e.ruta()), QString::fromStdString(e.motivo()));
-    return false;
+    informaError(QString::fromStdString(e.ruta()), QString::fromStdString(e.motivo()));
+    return fallo();
   } catch (const std::exception& e) {
-    muestraErrorApertura(carpeta, QString::fromStdString(e.what()));
-    return false;
+    informaError(carpeta, QString::fromStdString(e.what()));
+    return fallo();
   }
   return true;
 }
 
-void Visualizador::muestraErrorApertura(const QString& ruta, const QString& motivo) {
-  std::cerr << "osmavu: " << ruta.toStdString() << ": " << motivo.toStdString() << std::endl;
-  dialogos_->error(QStringLiteral("Dravoni"), tr("Cannot open %1:\n%2").arg(ruta, motivo));
+void Visualizador::informaError(const QString& ruta, const QString& motivo) {
+  informaError(tr("Cannot open %1:\n%2").arg(ruta, motivo));
+}
+
+// Every failure the user must know reaches stderr and a box in the same words.
+void Visualizador::informaError(const QString& texto) {
+  QString linea = texto;
+  linea.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  std::cerr << "osmavu: " << linea.toLocal8Bit().constData() << std::endl;
+  dialogos_->error(QStringLiteral("Dravoni"), texto);
 }
 
 int Visualizador::compruebaLista(const QStringList& lista) {
@@ -481,12 +574,35 @@ int Visualizador::compruebaCarpeta(const QString& carpeta) {
   return 0;
 }
 
-void Visualizador::avisoFormatos(int tipo) {
+bool Visualizador::avisoFormatos(int tipo) {
   const QString texto = QString::fromUtf8(kTextoAviso[tipo >= 1 && tipo <= 4 ? tipo : 2]);
-  if (dialogos_->avisoFormatos(texto))
-    eligeModo();
-  else
-    termina(0);
+  if (!dialogos_->avisoFormatos(texto)) return false;
+  eligeModo();
+  return true;
+}
+
+// How the samples are read and the window the file itself asks for. The
+// Analyze reader and the DICOM series reader give signed slices; an Analyze
+// volume is signed when its header's type is, a DICOM series when its pixels
+// are or its intercept (which the series reader applies) is negative. The
+// folder reader gives unsigned slices of the stored values, shifted up when
+// the pixels are signed.
+void Visualizador::leeVistaDelFichero(const std::string& clave, const QString& primera, bool carpeta) {
+  ventanaFichero_.reset();
+  const Cubo* c = modelo_.original().get();
+  bool conSigno = !carpeta && c && c->cortesPresentes() > 0 && dynamic_cast<const CorteShort*>(c->corte(0));
+  // The Analyze reader gives signed slices whatever the type on disk.
+  if (conSigno && clave == "Analyze")
+    conSigno = analyzeConSigno(primera.toLocal8Bit().toStdString()).value_or(true);
+  if (clave == "Dicom") {
+    const VistaDicom d = leerVistaDicom(primera.toLocal8Bit().toStdString());
+    conSigno = conSigno && (d.representacionConSigno || d.intercepto < 0);
+    // Window Center/Width are in rescaled units, which only the series
+    // reader's samples are in (the folder's when nothing was rescaled).
+    const bool enUnidades = !carpeta || (d.intercepto == 0 && !d.representacionConSigno);
+    if (d.centro && d.ancho && enUnidades) ventanaFichero_ = ModeloVista::ventanaCentroAncho(*d.centro, *d.ancho);
+  }
+  modelo_.setConSigno(conSigno);
 }
 
 void Visualizador::eligeModo() {
@@ -500,6 +616,8 @@ void Visualizador::eligeModo() {
       abrirFichero();
       modoApertura_ = 'm';
       textoModo_ = QStringLiteral("p");
+      // The Tools menu and the status bar show the mode chosen here too.
+      accionManual_->setChecked(true);
       break;
     case Dialogos::Modo::cancelar:
       termina(0);
@@ -511,39 +629,39 @@ void Visualizador::inicializaCubo() {
   try {
     inicializaCuboOError();
   } catch (const ErrorLectura& e) {
-    muestraErrorApertura(QString::fromStdString(e.ruta()), QString::fromStdString(e.motivo()));
+    informaError(QString::fromStdString(e.ruta()), QString::fromStdString(e.motivo()));
   } catch (const std::exception& e) {
-    muestraErrorApertura(vista_.nombre(), QString::fromStdString(e.what()));
+    informaError(modelo_.vista().nombre(), QString::fromStdString(e.what()));
   }
 }
 
 void Visualizador::inicializaCuboOError() {
-  const QString ruta = vista_.nombre();
-  if (!cuboOriginal_) throw ErrorLectura(ruta.toStdString(), "no volume was read");
-  if (cuboOriginal_->numCortes() < 1 || cuboOriginal_->cortesPresentes() < cuboOriginal_->numCortes())
+  const QString ruta = modelo_.vista().nombre();
+  if (!modelo_.original()) throw ErrorLectura(ruta.toStdString(), "no volume was read");
+  if (modelo_.original()->numCortes() < 1 || modelo_.original()->cortesPresentes() < modelo_.original()->numCortes())
     throw ErrorLectura(ruta.toStdString(), "the volume holds no slices to show");
 
-  cuboProcesado_ = cuboOriginal_->clona();
-  cuboProcesado_->setCorteActual(0);
-  cuboOriginal_->setCorteActual(0);
-  vista_.setGeometria(cuboProcesado_->geometria());
+  modelo_.procesado() = modelo_.original()->clona();
+  modelo_.procesado()->setCorteActual(0);
+  modelo_.original()->setCorteActual(0);
+  modelo_.vista().setGeometria(modelo_.procesado()->geometria());
 
-  const AttributeMap atributos = cuboProcesado_->atributos();
+  const AttributeMap atributos = modelo_.procesado()->atributos();
   const double z = atributoNecesario(atributos, "PixelDimz", ruta);
   const double y = atributoNecesario(atributos, "PixelDimy", ruta);
   const double x = atributoNecesario(atributos, "PixelDimx", ruta);
-  vista_.setTamanoPixel(std::make_shared<TamanoPixel>(static_cast<float>(x), static_cast<float>(y),
+  modelo_.vista().setTamanoPixel(std::make_shared<TamanoPixel>(static_cast<float>(x), static_cast<float>(y),
                                                       static_cast<float>(z)));
 
-  vista_.setNumCortes(cuboProcesado_->numCortes());
-  vista_.setSuperior(cuboProcesado_->corte(0)->maximo());
-  vista_.setInferior(cuboProcesado_->corte(0)->minimo());
+  modelo_.vista().setNumCortes(modelo_.procesado()->numCortes());
+  modelo_.vista().setSuperior(modelo_.procesado()->corte(0)->maximo());
+  modelo_.vista().setInferior(modelo_.procesado()->corte(0)->minimo());
 
-  const Geometria& g = cuboProcesado_->geometria();
-  region_ = std::make_shared<Region>(0, g->ancho() - 1, 0, g->alto() - 1, 0, vista_.numCortes());
+  const Geometria& g = modelo_.procesado()->geometria();
+  region_ = std::make_shared<Region>(0, g->ancho() - 1, 0, g->alto() - 1, 0, modelo_.vista().numCortes());
   punto_ = std::make_shared<Punto>();
-  vista_.setRegion(region_);
-  vista_.setPunto(punto_);
+  modelo_.vista().setRegion(region_);
+  modelo_.vista().setPunto(punto_);
 
   if (textoModo_ == QLatin1String("p")) {
     avances();
@@ -569,14 +687,25 @@ void Visualizador::inicializaCuboOError() {
   // when their value changes, so without this a lower spin box already at 0
   // would leave the slice's own minimum as the lower limit (64536 for a CT
   // slice holding -1000) and the first render would push it into the box.
-  vista_.setInferior(ventanaInicial_.inferior);
-  vista_.setSuperior(ventanaInicial_.superior);
-  spinInferior_->setRange(0, 65535);
-  spinInferior_->setValue(ventanaInicial_.inferior);
-  spinSuperior_->setRange(0, 65535);
-  spinSuperior_->setValue(ventanaInicial_.superior);
+  // A signed volume's boxes run over the signed range; the file's own window
+  // (DICOM Window Center/Width) comes first, and a window that would show the
+  // whole volume in one grey gives way to the data range.
+  const InicioVentana inicio =
+      modelo_.decideVentanaInicial({ventanaInicial_.inferior, ventanaInicial_.superior}, ventanaFichero_);
+  ventanaAbierta_ = inicio.ventana;
+  pixelLeido_.reset();
+  modelo_.vista().setInferior(inicio.ventana.inferior);
+  modelo_.vista().setSuperior(inicio.ventana.superior);
+  ponRangoSpins();
+  spinInferior_->setValue(inicio.ventana.inferior);
+  spinSuperior_->setValue(inicio.ventana.superior);
+  etiquetaLectura_->setText(
+      inicio.deLosDatos ? tr("Window from the data range %1 to %2")
+                              .arg(inicio.ventana.inferior)
+                              .arg(inicio.ventana.superior)
+                        : QString());
 
-  const QString texto = formaNombreFichero(vista_.nombre()).toUpper();
+  const QString texto = formaNombreFichero(modelo_.vista().nombre()).toUpper();
   etiquetaFichero_->setText(texto);
   qDebug() << "texto en panel " << texto;
 
@@ -601,56 +730,61 @@ void Visualizador::leePaletas() {
 
 // ---- display ----
 
+// A lower limit above the upper one (or the reverse) is refused: the box
+// goes back to the limit in force and the status bar says why.
 void Visualizador::setwindowinferior(int v) {
-  vista_.setInferior(v);
+  if (!modelo_.ponInferior(v)) {
+    const QSignalBlocker bloqueo(spinInferior_);
+    spinInferior_->setValue(modelo_.vista().inferior());
+    statusBar()->showMessage(tr("MIN cannot be above MAX (%1)").arg(modelo_.vista().superior()));
+    return;
+  }
   avances();
   noSquare();
 }
 
 void Visualizador::setwindowsuperior(int v) {
-  vista_.setSuperior(v);
+  if (!modelo_.ponSuperior(v)) {
+    const QSignalBlocker bloqueo(spinSuperior_);
+    spinSuperior_->setValue(modelo_.vista().superior());
+    statusBar()->showMessage(tr("MAX cannot be below MIN (%1)").arg(modelo_.vista().inferior()));
+    return;
+  }
   avances();
   noSquare();
 }
 
 void Visualizador::avances() {
-  if (!cuboProcesado_) return;
-  const int actual = cuboProcesado_->corteActual();
-  if (actual < 0 || actual >= cuboProcesado_->cortesPresentes() || !vista_.geometria()) return;
+  if (!modelo_.procesado()) return;
+  const int actual = modelo_.corteActual();
+  if (actual < 0 || actual >= modelo_.procesado()->cortesPresentes() || !modelo_.vista().geometria()) return;
 
-  spinInferior_->setValue(vista_.inferior());
-  spinSuperior_->setValue(vista_.superior());
+  spinInferior_->setValue(modelo_.vista().inferior());
+  spinSuperior_->setValue(modelo_.vista().superior());
   statusBar()->showMessage(tr("Slice=") + QString::number(actual + 1));
+  muestraPosicionCorte();
 
-  const Corte* corte = cuboProcesado_->corte(actual);
-  if (!corte) return;
-  const Muestras<uint16_t> muestras = corte->comoUShort();
-
-  // The slices keep their stored shape; the shared geometry is the turned one.
-  Imagen16 b;
-  const Geometria& g = vista_.geometria();
-  const bool impar = vista_.rotacion() % 2 != 0;
-  b.ancho = impar ? g->alto() : g->ancho();
-  b.alto = impar ? g->ancho() : g->alto();
-  b.muestras.assign(muestras.begin(), muestras.end());
-  b.muestras.resize(g->numMuestras(), 0);
-  for (int i = 0; i < vista_.rotacion(); ++i) b = giraDerecha(b);
-  buffer_ = std::move(b);
-  flips();
+  // The model fetches the slice turned and mirrored; flips() is the mirrors'
+  // own slot and stays for whoever calls it on the buffer.
+  buffer_ = modelo_.corteEnPantalla();
+  if (pixelLeido_ && dentroDeImagen(pixelLeido_->x(), pixelLeido_->y(), buffer_.ancho, buffer_.alto))
+    leeEnVivo(pixelLeido_->x(), pixelLeido_->y());
 
   if (actual < ficheros_.size()) {
-    vista_.setNombre(ficheros_.at(actual));
-    etiquetaFichero_->setText(formaNombreFichero(vista_.nombre()).toUpper());
+    modelo_.vista().setNombre(ficheros_.at(actual));
+    etiquetaFichero_->setText(formaNombreFichero(modelo_.vista().nombre()).toUpper());
   }
 }
 
 // The chosen palette (or inversion) goes into the window's table, so the
 // picture is made and turned into a pixmap once.
 void Visualizador::noSquare() {
-  imagen_ = renderizaVentana(buffer_, vista_.inferior(), vista_.superior(), tinteElegido());
+  imagen_ = renderizaVentana(buffer_, modelo_.vista().inferior(), modelo_.vista().superior(), tinteElegido(),
+                             modelo_.conSigno());
   etiquetaImagen_->setPixmap(QPixmap::fromImage(imagen_));
   redimensionaEtiqueta();
   ajustaAccionesZoom();
+  muestraZoom();
 }
 
 void Visualizador::avancesColor() {
@@ -660,33 +794,38 @@ void Visualizador::avancesColor() {
 
 void Visualizador::redimensionaEtiqueta() {
   const QPixmap p = etiquetaImagen_->pixmap();
-  etiquetaImagen_->resize(qRound(p.width() * vista_.zoom()), qRound(p.height() * vista_.zoom()));
+  etiquetaImagen_->resize(qRound(p.width() * modelo_.vista().zoom()), qRound(p.height() * modelo_.vista().zoom()));
 }
 
 void Visualizador::ajustaAccionesZoom() {
-  accionZoomIn_->setEnabled(vista_.zoom() < 30.0);
-  accionZoomOut_->setEnabled(vista_.zoom() > 0.00333);
+  accionZoomIn_->setEnabled(modelo_.vista().zoom() < 30.0);
+  accionZoomOut_->setEnabled(modelo_.vista().zoom() > 0.00333);
 }
 
 void Visualizador::muestraImagen(const QImage& im) { etiquetaImagen_->setPixmap(QPixmap::fromImage(im)); }
 
 void Visualizador::zoomIn() {
-  vista_.setZoom(vista_.zoom() * 1.25);
+  modelo_.vista().setZoom(modelo_.vista().zoom() * 1.25);
   redimensionaEtiqueta();
   ajustaAccionesZoom();
+  muestraZoom();
 }
 
 void Visualizador::zoomOut() {
-  vista_.setZoom(vista_.zoom() * 0.8);
+  modelo_.vista().setZoom(modelo_.vista().zoom() * 0.8);
   redimensionaEtiqueta();
   ajustaAccionesZoom();
+  muestraZoom();
 }
 
 void Visualizador::normalSize() {
   etiquetaImagen_->adjustSize();
-  vista_.setZoom(1.0);
+  modelo_.vista().setZoom(1.0);
+  muestraZoom();
 }
 
+// The label fills the viewport and draws the picture in it at one scale for
+// both axes (EtiquetaImagen), so the picture keeps its proportions.
 void Visualizador::fitToWindow() {
   const bool ajusta = accionAjustar_->isChecked();
   areaScroll_->setWidgetResizable(ajusta);
@@ -694,6 +833,7 @@ void Visualizador::fitToWindow() {
   accionZoomIn_->setEnabled(!ajusta);
   accionZoomOut_->setEnabled(!ajusta);
   accionNormal_->setEnabled(!ajusta);
+  muestraZoom();
 }
 
 // A palette the data file did not define leaves the picture grey.
@@ -709,7 +849,8 @@ void Visualizador::colorN(int n) {
 }
 
 void Visualizador::conmutaColor(QAction* accion, int n) {
-  if (!accion->isChecked()) imagen_ = renderizaVentana(buffer_, vista_.inferior(), vista_.superior());
+  if (!accion->isChecked())
+    imagen_ = renderizaVentana(buffer_, modelo_.vista().inferior(), modelo_.vista().superior(), {}, modelo_.conSigno());
   muestraImagen(imagen_);
   const bool libres = !accion->isChecked();
   for (int i = 0; i < 9; ++i)
@@ -763,164 +904,128 @@ void Visualizador::paleta() {
 
 // ---- navigation and orientation ----
 
-void Visualizador::retrocederImagenPrincipio() {
-  if (!cuboProcesado_ || !cuboOriginal_) return;
-  cuboProcesado_->setCorteActual(0);
-  cuboOriginal_->setCorteActual(0);
+// Every slot of the navigation is one step of the model's rule.
+void Visualizador::muestraCorte() {
   avances();
   noSquare();
+}
+
+void Visualizador::retrocederImagenPrincipio() {
+  if (!modelo_.hayVolumen()) return;
+  modelo_.irAPrincipio();
+  muestraCorte();
 }
 
 void Visualizador::avanzarImagenFinal() {
-  if (!cuboProcesado_ || !cuboOriginal_) return;
-  const int n = vista_.numCortes();
-  cuboProcesado_->setCorteActual(n - 1);
-  cuboOriginal_->setCorteActual(cuboOriginal_->numCortes() == n ? n - 1 : 0);
-  avances();
-  noSquare();
+  if (!modelo_.hayVolumen()) return;
+  modelo_.irAlFinal();
+  muestraCorte();
 }
 
-void Visualizador::avanzarImagen() {
-  if (!cuboProcesado_ || !cuboOriginal_) return;
-  const int n = vista_.numCortes();
-  if (cuboProcesado_->corteActual() < n - 1) cuboProcesado_->setCorteActual(cuboProcesado_->corteActual() + 1);
-  if (cuboOriginal_->numCortes() != n)
-    cuboOriginal_->setCorteActual(0);
-  else if (cuboOriginal_->corteActual() < n - 1)
-    cuboOriginal_->setCorteActual(cuboOriginal_->corteActual() + 1);
-  avances();
-  noSquare();
+void Visualizador::avanzarImagen() { avanzaCortes(1); }
+void Visualizador::retrocederImagen() { avanzaCortes(-1); }
+void Visualizador::avanzarrapido() { avanzaCortes(5); }
+void Visualizador::retrocederrapido() { avanzaCortes(-5); }
+
+void Visualizador::avanzaCortes(int k) {
+  if (!modelo_.hayVolumen()) return;
+  modelo_.avanza(k);
+  muestraCorte();
 }
 
-void Visualizador::retrocederImagen() {
-  if (!cuboProcesado_ || !cuboOriginal_) return;
-  const int n = vista_.numCortes();
-  if (cuboProcesado_->corteActual() > 0) cuboProcesado_->setCorteActual(cuboProcesado_->corteActual() - 1);
-  if (cuboOriginal_->numCortes() != n)
-    cuboOriginal_->setCorteActual(0);
-  else if (cuboOriginal_->corteActual() > 0)
-    cuboOriginal_->setCorteActual(cuboOriginal_->corteActual() - 1);
-  avances();
-  noSquare();
-}
-
-// A step of five is taken whole or not at all.
-void Visualizador::avanzarrapido() {
-  if (!cuboProcesado_ || !cuboOriginal_) return;
-  const int n = vista_.numCortes();
-  if (cuboProcesado_->corteActual() < n - 5) cuboProcesado_->setCorteActual(cuboProcesado_->corteActual() + 5);
-  if (cuboOriginal_->numCortes() != n)
-    cuboOriginal_->setCorteActual(0);
-  else if (cuboOriginal_->corteActual() < n - 5)
-    cuboOriginal_->setCorteActual(cuboOriginal_->corteActual() + 5);
-  avances();
-  noSquare();
-}
-
-void Visualizador::retrocederrapido() {
-  if (!cuboProcesado_ || !cuboOriginal_) return;
-  const int n = vista_.numCortes();
-  if (cuboProcesado_->corteActual() > 4) cuboProcesado_->setCorteActual(cuboProcesado_->corteActual() - 5);
-  if (cuboOriginal_->numCortes() != n)
-    cuboOriginal_->setCorteActual(0);
-  else if (cuboOriginal_->corteActual() > 4)
-    cuboOriginal_->setCorteActual(cuboOriginal_->corteActual() - 5);
-  avances();
-  noSquare();
+void Visualizador::vaACorte(int indice) {
+  if (!modelo_.hayVolumen() || indice == modelo_.corteActual()) return;
+  modelo_.irA(indice);
+  muestraCorte();
 }
 
 void Visualizador::rotar_derecha() {
-  vista_.gira(+1);
-  qDebug() << "d" << vista_.rotacion();
-  vista_.intercambiaEjes();
-  buffer_ = giraDerecha(buffer_);
+  modelo_.gira(+1, buffer_);
+  qDebug() << "d" << modelo_.vista().rotacion();
   paleta();
   noSquare();
 }
 
 void Visualizador::rotar_izquierda() {
-  vista_.gira(-1);
-  qDebug() << "i" << vista_.rotacion();
-  vista_.intercambiaEjes();
-  buffer_ = giraIzquierda(buffer_);
+  modelo_.gira(-1, buffer_);
+  qDebug() << "i" << modelo_.vista().rotacion();
   paleta();
   noSquare();
 }
 
 void Visualizador::imagen_flip_horizontal() {
-  vista_.cambiaFlipH();
-  qDebug() << "h" << vista_.flipH();
-  buffer_ = espejoHorizontal(buffer_);
+  modelo_.espejaH(buffer_);
+  qDebug() << "h" << modelo_.vista().flipH();
   paleta();
   noSquare();
 }
 
 void Visualizador::imagen_flip_vertical() {
-  vista_.cambiaFlipV();
-  qDebug() << "v" << vista_.flipV();
-  buffer_ = espejoVertical(buffer_);
+  modelo_.espejaV(buffer_);
+  qDebug() << "v" << modelo_.vista().flipV();
   paleta();
   noSquare();
 }
 
 void Visualizador::flips() {
-  if (vista_.flipH() == 1) buffer_ = espejoHorizontal(buffer_);
-  if (vista_.flipV() == 1) buffer_ = espejoVertical(buffer_);
+  if (modelo_.vista().flipH() == 1) buffer_ = espejoHorizontal(buffer_);
+  if (modelo_.vista().flipV() == 1) buffer_ = espejoVertical(buffer_);
 }
 
 void Visualizador::flipsOr() {
-  if (vista_.flipH() == 1) {
+  if (modelo_.vista().flipH() == 1) {
     qDebug() << "Flip H";
     buffer_ = espejoHorizontal(buffer_);
-    vista_.setFlipH(0);
+    modelo_.vista().setFlipH(0);
   }
-  if (vista_.flipV() == 1) {
+  if (modelo_.vista().flipV() == 1) {
     qDebug() << "Flip V";
     buffer_ = espejoVertical(buffer_);
-    vista_.setFlipV(0);
+    modelo_.vista().setFlipV(0);
   }
 }
 
 void Visualizador::original() {
-  if (!cuboOriginal_ || cuboOriginal_->cortesPresentes() < 1) return;
-  const bool impar = vista_.rotacion() % 2 != 0;
-  vista_.reinicia();
-  if (impar) vista_.intercambiaEjes();
+  if (!modelo_.original() || modelo_.original()->cortesPresentes() < 1) return;
+  const bool impar = modelo_.vista().rotacion() % 2 != 0;
+  modelo_.vista().reinicia();
+  if (impar) modelo_.vista().intercambiaEjes();
 
   double x = 0, y = 0, z = 0;
   try {
-    const AttributeMap atributos = cuboOriginal_->atributos();
-    z = atributoNecesario(atributos, "PixelDimz", vista_.nombre());
-    y = atributoNecesario(atributos, "PixelDimy", vista_.nombre());
-    x = atributoNecesario(atributos, "PixelDimx", vista_.nombre());
+    const AttributeMap atributos = modelo_.original()->atributos();
+    z = atributoNecesario(atributos, "PixelDimz", modelo_.vista().nombre());
+    y = atributoNecesario(atributos, "PixelDimy", modelo_.vista().nombre());
+    x = atributoNecesario(atributos, "PixelDimx", modelo_.vista().nombre());
   } catch (const ErrorLectura& e) {
-    muestraErrorApertura(QString::fromStdString(e.ruta()), QString::fromStdString(e.motivo()));
+    informaError(QString::fromStdString(e.ruta()), QString::fromStdString(e.motivo()));
     return;
   }
-  vista_.setTamanoPixel(std::make_shared<TamanoPixel>(static_cast<float>(x), static_cast<float>(y),
+  modelo_.vista().setTamanoPixel(std::make_shared<TamanoPixel>(static_cast<float>(x), static_cast<float>(y),
                                                       static_cast<float>(z)));
 
   if (!punto_) punto_ = std::make_shared<Punto>();
   *punto_ = Punto{};
-  vista_.setPunto(punto_);
+  modelo_.vista().setPunto(punto_);
   if (!region_) region_ = std::make_shared<Region>();
   region_->x0 = 0;
   region_->x1 = imagen_.width() - 1;
   region_->y0 = 0;
   region_->y1 = imagen_.height() - 1;
   region_->z0 = 0;
-  region_->z1 = vista_.numCortes() - 1;
-  vista_.setRegion(region_);
+  region_->z1 = modelo_.vista().numCortes() - 1;
+  modelo_.vista().setRegion(region_);
 
-  vista_.setNumCortes(cuboOriginal_->numCortes());
-  vista_.setSuperior(cuboOriginal_->corte(0)->maximo());
-  vista_.setInferior(cuboOriginal_->corte(0)->minimo());
-  spinInferior_->setValue(vista_.inferior());
-  spinSuperior_->setValue(vista_.superior());
+  modelo_.vista().setNumCortes(modelo_.original()->numCortes());
+  const VentanaGris limites = modelo_.limitesCorte(*modelo_.original()->corte(0));
+  modelo_.vista().setSuperior(limites.superior);
+  modelo_.vista().setInferior(limites.inferior);
+  spinInferior_->setValue(modelo_.vista().inferior());
+  spinSuperior_->setValue(modelo_.vista().superior());
 
-  vista_.setGeometria(cuboOriginal_->geometria());
-  cuboProcesado_ = cuboOriginal_->clona();
-  cuboProcesado_->setCorteActual(0);
+  modelo_.vista().setGeometria(modelo_.original()->geometria());
+  modelo_.procesado() = modelo_.original()->clona();
+  modelo_.procesado()->setCorteActual(0);
 
   radio_ = 8;
   checkMedir_->setChecked(false);
@@ -963,7 +1068,7 @@ void Visualizador::check_circle() {
   checkRoi_->setEnabled(libre);
   checkMedir_->setEnabled(libre);
   botonIrregular_->setEnabled(libre);
-  setCursor(cursorCirculo(ladoCursorCirculo(vista_.zoom(), radio_)));
+  setCursor(cursorCirculo(ladoCursorCirculo(modelo_.vista().zoom(), radio_)));
   if (radio_ < 500) ++radio_;
 }
 
@@ -972,7 +1077,7 @@ void Visualizador::check_circleS() {
   checkRoi_->setEnabled(libre);
   checkMedir_->setEnabled(libre);
   botonIrregular_->setEnabled(libre);
-  setCursor(cursorCirculo(ladoCursorCirculo(vista_.zoom(), radio_)));
+  setCursor(cursorCirculo(ladoCursorCirculo(modelo_.vista().zoom(), radio_)));
   if (radio_ > 1) --radio_;
 }
 
@@ -980,15 +1085,14 @@ void Visualizador::check_circleS() {
 
 void Visualizador::informacion_cabecera() {
   dialogos_->informacion(QStringLiteral("Header Info"),
-                         cuboOriginal_ ? cuboOriginal_->textoCabecera() : QString());
+                         modelo_.original() ? modelo_.original()->textoCabecera() : QString());
 }
 
 void Visualizador::print() {
   if (!dialogos_->imprime(impresora_, this)) return;
   QPainter pintor;
   if (!pintor.begin(&impresora_)) {
-    dialogos_->error(QStringLiteral("Dravoni"),
-                     tr("The picture could not be printed to %1.").arg(impresora_.outputFileName()));
+    informaError(tr("The picture could not be printed to %1.").arg(impresora_.outputFileName()));
     return;
   }
   dibujaAjustado(pintor, etiquetaImagen_->pixmap());
@@ -1000,12 +1104,12 @@ QString Visualizador::primerFicheroElegido() const {
 }
 
 void Visualizador::applyFilterBasicoUS() {
-  if (!cuboProcesado_) return;
+  if (!modelo_.procesado()) return;
   QString error;
   bool hecho = false;
   bool avisado = false;
   try {
-    hecho = aplicaFiltro(*cuboProcesado_, vista_, primerFicheroElegido(), modoApertura_,
+    hecho = aplicaFiltro(*modelo_.procesado(), modelo_.vista(), primerFicheroElegido(), modoApertura_,
                          opciones_.rutaPlugin, this, &error, nullptr, &avisado);
   } catch (const std::exception& e) {
     error = QString::fromStdString(e.what());

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 
 #include <QImage>
+#include <QLabel>
 #include <QMainWindow>
 #include <QPrinter>
 #include <QString>
@@ -12,6 +15,7 @@
 #include "cubo.h"
 #include "dialogos.h"
 #include "estado_vista.h"
+#include "modelo_vista.h"
 #include "orientacion.h"
 #include "proceso.h"
 #include "puntero.h"
@@ -20,7 +24,12 @@
 class QAction;
 class QCheckBox;
 class QLabel;
+class QSettings;
+class QSlider;
 class QMenu;
+class QDragEnterEvent;
+class QDropEvent;
+class QShowEvent;
 class QMouseEvent;
 class QScrollArea;
 class QSpinBox;
@@ -33,6 +42,23 @@ struct OpcionesVisualizador {
   Terminador terminar;                 // null: terminaProceso
   QString rutaPlugin;                  // empty: rutaPluginPorDefecto()
   QStringList ficherosIniciales;       // taken as the answer of the first file dialog
+  QString carpetaInicial;              // a folder opened instead of the first file dialog
+  QString ficheroAjustes;              // empty: the user's settings (recent files)
+};
+
+// The picture label: it draws its pixmap scaled by one factor for both axes
+// and centred, so that "Adjust to Window" keeps the picture's proportions and
+// a pointer position maps back to the pixel under it.
+class EtiquetaImagen : public QLabel {
+  Q_OBJECT
+
+ public:
+  using QLabel::QLabel;
+  // Where the pixmap is drawn in the label.
+  Encaje encaje() const;
+
+ protected:
+  void paintEvent(QPaintEvent* evento) override;
 };
 
 class Visualizador : public QMainWindow {
@@ -44,8 +70,9 @@ class Visualizador : public QMainWindow {
 
   // Release the three volumes and reset the view state.
   void liberaCubos();
-  // The mixed-format warning (kinds 1 to 4); "No" ends the process with 0.
-  void avisoFormatos(int tipo);
+  // The mixed-format warning (kinds 1 to 4); "Si" runs the mode choice and
+  // gives true, "No" gives false (the file choice is asked again).
+  bool avisoFormatos(int tipo);
   // Automatic / Manual: a complete new open in that mode; Cancel ends with 0.
   void eligeModo();
   // 0 when the chosen paths are of one kind, 2 for mixed extensions, 3 for
@@ -55,11 +82,15 @@ class Visualizador : public QMainWindow {
   // whose first file ends in "qrc" ends the process with 0.
   int compruebaCarpeta(const QString& carpeta);
   void leePaletas();
+  // The open dialog's filter: every format the viewer reads, one entry each,
+  // the specified entry among them, and all files.
+  static QString filtroAbrir();
 
-  const EstadoVista& vista() const { return vista_; }
-  const Cubo* cuboProcesado() const { return cuboProcesado_.get(); }
-  const Cubo* cuboOriginal() const { return cuboOriginal_.get(); }
-  const Cubo* cuboLeido() const { return cuboLeido_.get(); }
+  const ModeloVista& modelo() const { return modelo_; }
+  const EstadoVista& vista() const { return modelo_.vista(); }
+  const Cubo* cuboProcesado() const { return modelo_.procesado(); }
+  const Cubo* cuboOriginal() const { return modelo_.original(); }
+  const Cubo* cuboLeido() const { return modelo_.leido(); }
   const QImage& imagen() const { return imagen_; }
   const Imagen16& buffer() const { return buffer_; }
   const QStringList& ficheros() const { return ficheros_; }
@@ -134,6 +165,13 @@ class Visualizador : public QMainWindow {
   // The crosshair read-out, the manual edge points and the hidden tools.
   void mousePressEvent(QMouseEvent* evento) override;
   void mouseMoveEvent(QMouseEvent* evento) override;
+  void mouseReleaseEvent(QMouseEvent* evento) override;
+  // Files or a folder dropped on the window are opened.
+  void dragEnterEvent(QDragEnterEvent* evento) override;
+  void dropEvent(QDropEvent* evento) override;
+  void showEvent(QShowEvent* evento) override;
+  // The wheel and the hover over the picture.
+  bool eventFilter(QObject* objeto, QEvent* evento) override;
 
  private:
   struct VentanaInicial {
@@ -148,11 +186,46 @@ class Visualizador : public QMainWindow {
   void creaBarraHerramientas();
   void creaBarraEstado();
   void creaControlesOcultos();
+  void creaAccionesNuevas();
+  void creaMenusNuevos();
+  void ponAyudas();
 
-  bool intentaAbrirFichero();
-  bool intentaAbrirCarpeta();
+  // Opening from the window: the file dialog's answer, a drop, a recent
+  // entry or the command line go through the specified flows with the paths
+  // given; nothing chosen leaves the window as it is.
+  void abreElegidos(const QStringList& rutas);
+  // The settings that keep the recent files.
+  std::unique_ptr<QSettings> ajustes() const;
+  void abreCarpetaElegida(const QString& carpeta);
+  void abrirDesdeMenu();
+  void abrirCarpetaDesdeMenu();
+  void anadeReciente(const QString& entrada);
+  void rellenaRecientes();
+  void ajustaTamanoInicial();
+  // "scan.hdr - Original Image": the file or folder opened, then the title.
+  void ponTitulo(const QString& nombre);
+  void leeVistaDelFichero(const std::string& clave, const QString& primera, bool carpeta);
+
+  void muestraCorte();
+  void avanzaCortes(int k);
+  void vaACorte(int indice);
+  void muestraPosicionCorte();
+  void aplicaVentana(VentanaGris v);
+  void ventanaAutomatica();
+  void reiniciaVentana();
+  void zoomEnPunto(double factor, QPointF enVisor);
+  void muestraZoom();
+  void leeEnVivo(int x, int y);
+  void conmutaModoManual(bool activo);
+  void ponRangoSpins();
+
+  bool intentaAbrirFichero(const QStringList* elegidos = nullptr);
+  bool intentaAbrirCarpeta(const QString* elegida = nullptr);
   void inicializaCuboOError();
-  void muestraErrorApertura(const QString& ruta, const QString& motivo);
+  // The one way a failure reaches the user: a line on stderr and a box.
+  void informaError(const QString& texto);
+  // A file or folder that could not be opened, and why.
+  void informaError(const QString& ruta, const QString& motivo);
   void termina(int estado);
 
   void colorN(int n);
@@ -177,10 +250,7 @@ class Visualizador : public QMainWindow {
   OpcionesVisualizador opciones_;
   std::shared_ptr<Dialogos> dialogos_;
 
-  std::unique_ptr<Cubo> cuboProcesado_;
-  std::unique_ptr<Cubo> cuboOriginal_;
-  std::unique_ptr<Cubo> cuboLeido_;
-  EstadoVista vista_;
+  ModeloVista modelo_;
   std::shared_ptr<Region> region_;
   std::shared_ptr<Punto> punto_;
   VentanaInicial ventanaInicial_;
@@ -202,12 +272,29 @@ class Visualizador : public QMainWindow {
   int maxSlice_ = 0;
   int minSlice_ = 0;
   bool primeraEleccion_ = true;
+  // The window the open decided (before the data range could replace it),
+  // for "Reset window".
+  VentanaGris ventanaAbierta_;
+  // A right-drag on the picture: where it started and the window then.
+  std::optional<std::pair<QPointF, VentanaGris>> arrastreVentana_;
+  // DICOM Window Center/Width of the file opened, when it has them.
+  std::optional<VentanaGris> ventanaFichero_;
+  int restoRueda_ = 0;
+  // The pixel the live read-out shows, read again when the slice or the
+  // window changes under a still pointer.
+  std::optional<QPoint> pixelLeido_;
+  bool tamanoHecho_ = false;
 
-  QLabel* etiquetaImagen_ = nullptr;
+  EtiquetaImagen* etiquetaImagen_ = nullptr;
   QScrollArea* areaScroll_ = nullptr;
   QLabel* etiquetaFichero_ = nullptr;
   QSpinBox* spinInferior_ = nullptr;
   QSpinBox* spinSuperior_ = nullptr;
+  QSlider* deslizadorCorte_ = nullptr;
+  QLabel* etiquetaCorte_ = nullptr;
+  QLabel* etiquetaZoom_ = nullptr;
+  QLabel* etiquetaLectura_ = nullptr;
+  QLabel* etiquetaModo_ = nullptr;
 
   QAction* accionNuevo_ = nullptr;
   QAction* accionAbrir_ = nullptr;
@@ -225,6 +312,13 @@ class Visualizador : public QMainWindow {
   QAction* accionPaleta_[9] = {};
   QAction* accionInvertir_ = nullptr;
   QAction* accionCabecera_ = nullptr;
+  QAction* accionAbrirMenu_ = nullptr;
+  QAction* accionAbrirCarpetaMenu_ = nullptr;
+  QAction* accionVentanaAuto_ = nullptr;
+  QAction* accionVentanaInicial_ = nullptr;
+  QAction* accionManual_ = nullptr;
+  QList<QAction*> accionesCorte_;
+  QMenu* menuRecientes_ = nullptr;
 
   QMenu* menuArchivo_ = nullptr;
   QMenu* menuVer_ = nullptr;

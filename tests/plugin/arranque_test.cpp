@@ -127,9 +127,12 @@ class Arranque : public QObject {
 
     ventana.show();
     QVERIFY(QTest::qWaitForWindowExposed(&ventana));
-    const int arriba = ventana.menuBar()->height() + ventana.findChild<QToolBar*>("barraFile")->height();
+    // Picture pixel (x, y), wherever the label draws it at the window's zoom.
+    const auto* etiqueta = ventana.findChild<EtiquetaImagen*>("etiquetaImagen");
     auto clic = [&](int x, int y, Qt::MouseButton boton) {
-      QTest::mouseClick(&ventana, boton, {}, QPoint(x, y + arriba));
+      const Encaje e = etiqueta->encaje();
+      const QPointF p = etiqueta->mapTo(&ventana, QPointF(e.x + (x + 0.5) * e.escala, e.y + (y + 0.5) * e.escala));
+      QTest::mouseClick(&ventana, boton, {}, QPoint(qFloor(p.x()), qFloor(p.y())));
     };
     const int puntos[5][2] = {{20, 20}, {40, 22}, {44, 40}, {30, 50}, {18, 38}};
     for (const auto& p : puntos) clic(p[0], p[1], Qt::LeftButton);

@@ -4,7 +4,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QPointer>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QUrl>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -62,8 +67,10 @@ class PruebaDicomVisor : public QObject {
     QCOMPARE(v->corte(1)->comoInt()[0], -998);
     QCOMPARE(w.modalidad(), std::string("CT"));
     QVERIFY(v->textoCabecera().startsWith(QStringLiteral("Ancho del Corte: 2.5\nNumero de Cortes: 2\n")));
-    // The lowest minimum and the highest maximum as unsigned 16-bit numbers.
-    QCOMPARE(w.findChild<QSpinBox*>("spinInferior")->value(), 64537);
+    // The lowest minimum and the highest maximum, read as the signed samples
+    // they are.
+    QVERIFY(w.modelo().conSigno());
+    QCOMPARE(w.findChild<QSpinBox*>("spinInferior")->value(), -999);
     QCOMPARE(w.findChild<QSpinBox*>("spinSuperior")->value(), 50);
     QCOMPARE(w.vista().tamanoPixel()->x(), 0.703125f);
     QCOMPARE(w.vista().tamanoPixel()->z(), 2.5f);
@@ -86,6 +93,88 @@ class PruebaDicomVisor : public QObject {
     QVERIFY(v->textoCabecera().startsWith(QStringLiteral("Ancho del Corte: 2.5\n")));
     QCOMPARE(w.findChild<QSpinBox*>("spinInferior")->value(), 0);
     QCOMPARE(w.findChild<QSpinBox*>("spinSuperior")->value(), 65535);
+  }
+
+  // A CT series in HU: air dark and read as -1000, the file's own window.
+  void aCtSeriesShowsAirDarkWithTheFilesWindow_data() {
+    QTest::addColumn<bool>("conVentana");
+    QTest::addColumn<int>("inferior");
+    QTest::addColumn<int>("superior");
+    QTest::newRow("Window Center/Width 40/400") << true << -160 << 239;
+    QTest::newRow("no window: the data range") << false << -1000 << 1195;
+  }
+  void aCtSeriesShowsAirDarkWithTheFilesWindow() {
+    QFETCH(bool, conVentana);
+    QFETCH(int, inferior);
+    QFETCH(int, superior);
+    QStringList rutas;
+    for (int k : {1, 2}) {
+      ImagenDicom im;
+      im.filas = 3;
+      im.columnas = 4;
+      im.representacion = 1;
+      im.pixeles = {-1000, -1000, -1000, -1000, 40, 60, 80, 100, 1195, 0, -50, 30};
+      im.instancia = std::to_string(k);
+      im.espaciadoPixel = "0.5\\0.5";
+      im.modalidad = "CT";
+      const QString r = tmp_->filePath(QStringLiteral("ct%1.dcm").arg(k));
+      QVERIFY(escribeDicom(r.toStdString(), im));
+      if (conVentana) {
+        DcmFileFormat ff;
+        QVERIFY(ff.loadFile(r.toStdString().c_str()).good());
+        ff.getDataset()->putAndInsertString(DCM_WindowCenter, "40\\50");
+        ff.getDataset()->putAndInsertString(DCM_WindowWidth, "400\\500");
+        QVERIFY(ff.saveFile(r.toStdString().c_str()).good());
+      }
+      rutas << r;
+    }
+    d_->ficheros.push_back(rutas);
+    Visualizador w(nullptr, opcionesPrueba(d_));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.findChild<QSpinBox*>("spinInferior")->minimum(), -32768);
+    QCOMPARE(w.findChild<QSpinBox*>("spinInferior")->value(), inferior);
+    QCOMPARE(w.findChild<QSpinBox*>("spinSuperior")->value(), superior);
+    // The first row (x = 0…3, y = 0) is air.
+    QCOMPARE(w.imagen().pixel(2, 0), qRgb(0, 0, 0));
+    QCOMPARE(w.imagen().pixel(0, 2), qRgb(255, 255, 255));
+    const auto* etiqueta = w.findChild<EtiquetaImagen*>("etiquetaImagen");
+    const Encaje e = etiqueta->encaje();
+    const QPoint aire = etiqueta->mapTo(&w, QPointF(e.x + 2.5 * e.escala, e.y + 0.5 * e.escala).toPoint());
+    QTest::mouseClick(&w, Qt::LeftButton, {}, aire);
+    QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("Slice=1    x=2   y=0          HU=-1000"));
+    QVERIFY(w.findChild<QLabel*>("etiquetaLectura")->text().endsWith("HU=-1000"));
+    // What the filter and the saves get stays the stored samples.
+    QCOMPARE(int(w.cuboProcesado()->corte(0)->comoUShort()[0]), 64536);
+  }
+
+  void aFolderOnTheCommandLineOpensIt() {
+    escribeSerie(tmp_->filePath("serie"));
+    OpcionesVisualizador o = opcionesPrueba(d_);
+    o.carpetaInicial = tmp_->filePath("serie");
+    Visualizador w(nullptr, o);
+    QCOMPARE(d_->cuenta("ficheros"), 0);
+    QCOMPARE(d_->cuenta("carpeta"), 0);
+    QVERIFY(w.cuboOriginal());
+    QCOMPARE(w.cuboOriginal()->numCortes(), 2);
+    QCOMPARE(w.windowTitle(), QStringLiteral("serie - Original Image"));
+  }
+
+  void aDroppedFolderOpensAsAFolder() {
+    d_->ficheros.push_back(escribeSerie(tmp_->filePath("primera")));
+    Visualizador w(nullptr, opcionesPrueba(d_));
+    escribeSerie(tmp_->filePath("otra"));
+    QMimeData datos;
+    datos.setUrls({QUrl::fromLocalFile(tmp_->filePath("otra"))});
+    QDragEnterEvent entra(QPoint(10, 10), Qt::CopyAction, &datos, Qt::LeftButton, {});
+    QApplication::sendEvent(&w, &entra);
+    QVERIFY(entra.isAccepted());
+    QDropEvent suelta(QPointF(10, 10), Qt::CopyAction, &datos, Qt::LeftButton, {});
+    QApplication::sendEvent(&w, &suelta);
+    QCOMPARE(d_->cuenta("error"), 0);
+    QCOMPARE(w.ficheros(), QStringList({tmp_->filePath("otra/img1.dcm"), tmp_->filePath("otra/img2.dcm")}));
+    QVERIFY(dynamic_cast<const CorteUnsignedShort*>(w.cuboOriginal()->corte(0)));
+    QCOMPARE(w.windowTitle(), QStringLiteral("otra - Original Image"));
   }
 
   void aFolderWithoutImagesAsksForFilesAgain() {

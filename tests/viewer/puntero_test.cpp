@@ -9,49 +9,12 @@
 
 namespace {
 
-struct CasoPosicion {
-  const char* nombre;
-  double ex, ey;
-  int hs, vs, mh, th;
-  double zoom;
-  int x, y;
-};
-
-const CasoPosicion kPosiciones[] = {
-    {"plain", 10, 80, 0, 0, 25, 35, 1.0, 10, 20},
-    {"scrolled", 10, 80, 7, 3, 25, 35, 1.0, 17, 23},
-    {"zoomed in truncates", 21, 103, 0, 0, 25, 35, 2.0, 10, 21},
-    {"zoomed out", 10, 70, 0, 0, 25, 35, 0.8, 12, 12},
-    // Above the picture: the row is negative, and truncation goes toward
-    // zero, so -0.5 reads row 0 rather than -1.
-    {"toward zero", 3, 59, 0, 0, 25, 35, 2.0, 1, 0},
-    {"above the picture", 3, 40, 0, 0, 25, 35, 1.0, 3, -20},
-};
-
-void PrintTo(const CasoPosicion& c, std::ostream* os) { *os << c.nombre; }
-
-class Posicion : public testing::TestWithParam<CasoPosicion> {};
-
-TEST_P(Posicion, ScrollBarsMenuAndToolBarAndZoom) {
-  const CasoPosicion& c = GetParam();
-  const QPoint p = posicionEnImagen(c.ex, c.ey, c.hs, c.vs, c.mh, c.th, c.zoom);
-  EXPECT_EQ(p.x(), c.x) << c.nombre;
-  EXPECT_EQ(p.y(), c.y) << c.nombre;
-}
-
-INSTANTIATE_TEST_SUITE_P(Casos, Posicion, testing::ValuesIn(kPosiciones),
-                         [](const auto& info) {
-                           std::string n = info.param.nombre;
-                           for (char& ch : n)
-                             if (ch == ' ') ch = '_';
-                           return n;
-                         });
-
-TEST(Puntero, InsideIsStrictOnBothSides) {
-  EXPECT_TRUE(dentroDeImagen(1, 1, 4, 3));
+// Column 0 and row 0 are pixels too; the width and the height are outside.
+TEST(Puntero, InsideFromZeroToBeforeTheSize) {
+  EXPECT_TRUE(dentroDeImagen(0, 0, 4, 3));
   EXPECT_TRUE(dentroDeImagen(3, 2, 4, 3));
-  EXPECT_FALSE(dentroDeImagen(0, 1, 4, 3));
-  EXPECT_FALSE(dentroDeImagen(1, 0, 4, 3));
+  EXPECT_TRUE(dentroDeImagen(0, 1, 4, 3));
+  EXPECT_TRUE(dentroDeImagen(1, 0, 4, 3));
   EXPECT_FALSE(dentroDeImagen(4, 1, 4, 3));
   EXPECT_FALSE(dentroDeImagen(1, 3, 4, 3));
   EXPECT_FALSE(dentroDeImagen(-1, 1, 4, 3));
@@ -63,13 +26,14 @@ TEST(Puntero, ReadOutTextsWithTheirBlanks) {
             "Slice=3    x=10   y=20          HU=1234");
   EXPECT_EQ(textoLectura(2, 10, 20, 1234, "MR").toStdString(),
             "Slice=3    x=10   y=20          Gray Level=1234");
-  // Only exactly "CT" reads in Hounsfield units; the sample is shown as the
-  // unsigned number it is, never rescaled or signed.
+  // Only exactly "CT" reads in Hounsfield units; the value is shown as the
+  // window reads it, never rescaled.
   EXPECT_EQ(textoLectura(0, 1, 1, 65535, "ct").toStdString(),
             "Slice=1    x=1   y=1          Gray Level=65535");
   EXPECT_EQ(textoLectura(0, 1, 1, 64536, "CT ").toStdString(),
             "Slice=1    x=1   y=1          Gray Level=64536");
   EXPECT_EQ(textoLectura(0, 1, 1, 0, "").toStdString(), "Slice=1    x=1   y=1          Gray Level=0");
+  EXPECT_EQ(textoLectura(0, 0, 0, -1000, "CT").toStdString(), "Slice=1    x=0   y=0          HU=-1000");
   EXPECT_EQ(textoRadio(9, 4, 5).toStdString(), "Radio=9    x=4   y=5");
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QtMath>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
@@ -33,15 +34,13 @@ const char* const kTextoPocosPuntos =
 
 const QRgb kRojo = qRgb(255, 0, 0);
 
-// Where picture position (x, y) lies in window coordinates: below the menu
-// bar and the tool bar, shifted by the scroll bars, scaled by the zoom.
+// Where the centre of picture pixel (x, y) lies in window coordinates, from
+// where the label draws the picture (zoom and scroll bars included).
 QPoint enVentana(const Visualizador& w, int x, int y) {
-  const auto* area = w.findChild<QScrollArea*>("areaScroll");
-  const int mh = w.menuBar()->height();
-  const int th = w.findChild<QToolBar*>("barraFile")->height();
-  const double zoom = w.vista().zoom();
-  return QPoint(qRound(x * zoom) - area->horizontalScrollBar()->value(),
-                qRound(y * zoom) + mh + th - area->verticalScrollBar()->value());
+  const auto* etiqueta = w.findChild<EtiquetaImagen*>("etiquetaImagen");
+  const Encaje e = etiqueta->encaje();
+  const QPointF p = etiqueta->mapTo(&w, QPointF(e.x + (x + 0.5) * e.escala, e.y + (y + 0.5) * e.escala));
+  return QPoint(qFloor(p.x()), qFloor(p.y()));
 }
 
 void clic(Visualizador& w, int x, int y, Qt::MouseButton boton = Qt::LeftButton) {
@@ -149,11 +148,12 @@ class PruebaRaton : public QObject {
     QCOMPARE(rojos(w->imagen().convertToFormat(QImage::Format_RGB32)), 0);
   }
 
+  // Column 0 and row 0 are pixels; what lies beyond the picture is not.
   void aClickOnTheBorderReadsNothing_data() {
     QTest::addColumn<int>("x");
     QTest::addColumn<int>("y");
-    QTest::newRow("x = 0") << 0 << 10;
-    QTest::newRow("y = 0") << 10 << 0;
+    QTest::newRow("x = -1") << -1 << 10;
+    QTest::newRow("y = -1") << 10 << -1;
     QTest::newRow("x = width") << 40 << 10;
     QTest::newRow("y = height") << 10 << 30;
   }
@@ -188,7 +188,7 @@ class PruebaRaton : public QObject {
     w->findChild<QSpinBox*>("spinSuperior")->setValue(400);
     clic(*w, 10, 20);
     w->avanzarImagen();
-    clic(*w, 0, 5);
+    clic(*w, -1, 5);
     QCOMPARE(enEtiqueta(*w), w->imagen().convertToFormat(QImage::Format_RGB32));
   }
 
@@ -207,7 +207,7 @@ class PruebaRaton : public QObject {
     QCOMPARE(rojos(mostrada), 40 + 30 - 1);
 
     // Off the left edge: nothing at all changes.
-    mueve(*w, 0, 9, Qt::LeftButton);
+    mueve(*w, -1, 9, Qt::LeftButton);
     QCOMPARE(w->vista().punto()->x, 12);
     QCOMPARE(enEtiqueta(*w), mostrada);
 
@@ -220,22 +220,25 @@ class PruebaRaton : public QObject {
   }
 
   void theScrollBarsAndTheZoomEnterThePosition() {
-    auto w = abre(900, 30);
+    auto w = abre(1500, 30);
     QVERIFY(w);
-    auto* barra = w->findChild<QScrollArea*>("areaScroll")->horizontalScrollBar();
+    w->normalSize();
+    QApplication::processEvents();
+    auto* area = w->findChild<QScrollArea*>("areaScroll");
+    auto* barra = area->horizontalScrollBar();
     QVERIFY(barra->maximum() > 300);
     barra->setValue(300);
-    const int mh = w->menuBar()->height();
-    const int th = w->findChild<QToolBar*>("barraFile")->height();
-    QTest::mouseClick(w.get(), Qt::LeftButton, {}, QPoint(10, mh + th + 20));
+    auto enVisor = [&](int x, int y) { return area->viewport()->mapTo(w.get(), QPoint(x, y)); };
+    QTest::mouseClick(w.get(), Qt::LeftButton, {}, enVisor(10, 20));
     QCOMPARE(w->vista().punto()->x, 310);
     QCOMPARE(w->vista().punto()->y, 20);
 
     barra->setValue(0);
     w->zoomIn();  // 1.25
-    QTest::mouseClick(w.get(), Qt::LeftButton, {}, QPoint(26, mh + th + 24));
-    QCOMPARE(w->vista().punto()->x, 20);  // 20.8
-    QCOMPARE(w->vista().punto()->y, 19);  // 19.2
+    // The centre of the screen pixel under the tip: 25.5 / 1.25 and 24.5 / 1.25.
+    QTest::mouseClick(w.get(), Qt::LeftButton, {}, enVisor(25, 24));
+    QCOMPARE(w->vista().punto()->x, 20);  // 20.4
+    QCOMPARE(w->vista().punto()->y, 19);  // 19.6
     QCOMPARE(mensaje(*w), QStringLiteral("Slice=1    x=20   y=19          Gray Level=619"));
   }
 
@@ -266,7 +269,7 @@ class PruebaRaton : public QObject {
     QCOMPARE(mostrada.pixel(11, 11), kRojo);
     QVERIFY(mostrada.pixel(12, 12) != kRojo);
     // The start's filter run has turned slice 1 over: 65535 - 320.
-    QCOMPARE(mensaje(*w), QStringLiteral("Slice=1    x=10   y=20          Gray Level=65215"));
+    QCOMPARE(mensaje(*w), QStringLiteral("Slice=1    x=10   y=20          Gray Level=-321"));
 
     clic(*w, 15, 15, Qt::RightButton);
     QCOMPARE(d_->cuenta("continuar"), 1);
@@ -376,6 +379,7 @@ class PruebaRaton : public QObject {
   void theCircleButtonsSetTheCursorAndTheRadius() {
     auto w = abre();
     QVERIFY(w);
+    w->normalSize();  // the cursor's size follows the zoom
     QCOMPARE(w->radio(), 8);
     w->findChild<QToolButton*>("botonCircle")->click();
     QCOMPARE(w->cursor().pixmap().size(), QSize(17, 17));
