@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr double kPi = 3.1415926536;
-
 double grados(const Segmento& s) { return (s.angulo * 180) / kPi; }
 
 std::size_t numSegmentos(const MapaSegmentos& segmentos) {

@@ -5,15 +5,6 @@
 #include <iostream>
 #include <vector>
 
-namespace {
-
-std::size_t numMuestras(const Dimensiones* dims) {
-  if (dims->dim0 <= 0 || dims->dim1 <= 0) return 0;
-  return static_cast<std::size_t>(dims->dim0) * static_cast<std::size_t>(dims->dim1);
-}
-
-}  // namespace
-
 int creceRegion(uint16_t* imagen, const Dimensiones* dims, int fila, int columna, int etiqueta,
                 int valor) {
   const int filas = dims->dim0;
@@ -74,7 +65,7 @@ ListaRegiones etiquetaRegiones(uint16_t* imagen, const Dimensiones* dims, int va
   // Labels are written straight into the image: a sample once labelled no
   // longer equals the value, so the scan grows each region exactly once, from
   // its first sample in storage order.
-  const std::size_t n = numMuestras(dims);
+  const std::size_t n = numMuestras(*dims);
   ListaRegiones lista;
   const int columnas = dims->dim1;
   int etiqueta = valor + 1;

@@ -5,21 +5,9 @@
 #include <iostream>
 #include <vector>
 
+#include "enteros.h"
+
 namespace {
-
-std::size_t numMuestras(const Dimensiones& d) {
-  if (d.dim0 <= 0 || d.dim1 <= 0) return 0;
-  return static_cast<std::size_t>(d.dim0) * static_cast<std::size_t>(d.dim1);
-}
-
-// Truncation toward zero to 32 bits; NaN and values out of range give
-// INT32_MIN, whose low 16 bits are 0 (so a stretch of a uniform image, 0 times
-// an infinite scale, gives 0).
-int32_t truncaA32(float v) {
-  const double d = v;
-  if (!(d > -2147483649.0 && d < 2147483648.0)) return INT32_MIN;
-  return static_cast<int32_t>(d);
-}
 
 uint16_t bajos16(int64_t v) { return static_cast<uint16_t>(static_cast<uint64_t>(v)); }
 
@@ -89,7 +77,9 @@ void normalizaCDF(uint16_t* imagen, const Dimensiones& dims, int salidaMin, int 
     if (v < bajo)
       tabla[static_cast<std::size_t>(v)] = bajos16(salidaMin);
     else if (v <= alto)
-      tabla[static_cast<std::size_t>(v)] = bajos16(truncaA32(static_cast<float>(v - bajo) * escala + base));
+      // A NaN (a uniform image's 0 times its infinite scale) truncates to
+      // INT32_MIN, whose low 16 bits are 0.
+      tabla[static_cast<std::size_t>(v)] = bajos16(truncaEntero32(static_cast<float>(v - bajo) * escala + base));
     else
       tabla[static_cast<std::size_t>(v)] = bajos16(salidaMax);
   }

@@ -32,11 +32,6 @@ constexpr int kPorcentaje = 5;
 // Painting stays a little below the picture's brightest sample.
 constexpr uint16_t kDistanciaPintura = 150;
 
-std::size_t numMuestras(const Dimensiones* dims) {
-  if (dims->dim0 <= 0 || dims->dim1 <= 0) return 0;
-  return static_cast<std::size_t>(dims->dim0) * static_cast<std::size_t>(dims->dim1);
-}
-
 int aEnteroFlotante(float v) { return truncaEntero32(std::floor(v)); }
 
 void preparaCarpeta(const std::string& carpeta) {
@@ -52,7 +47,7 @@ void pintaSegmentos(uint16_t* imagen, const Dimensiones* dims, const MapaSegment
                     char tipo) {
   const int columnas = dims->dim0;
   const int filas = dims->dim1;
-  const std::size_t n = numMuestras(dims);
+  const std::size_t n = numMuestras(*dims);
 
   const uint16_t maximo = n ? *std::max_element(imagen, imagen + n) : uint16_t(0);
   // Below 150 the value wraps: a maximum of 100 paints 65486.
@@ -121,7 +116,7 @@ void corre(uint16_t* muestras, Dimensiones* dims, const MapaParametros& parametr
   // Detection paints over the picture as it was before any stage, so the
   // stages then work on a slice of their own and the caller's samples stay
   // the picture; otherwise they work on the caller's samples.
-  const std::size_t n = numMuestras(dims);
+  const std::size_t n = numMuestras(*dims);
   std::unique_ptr<uint16_t[]> propia;
   uint16_t* etapa = muestras;
   if (deteccion) {

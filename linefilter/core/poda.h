@@ -4,7 +4,7 @@
 #include <deque>
 
 #include "fondo.h"
-#include "segmentos.h"
+#include "segmento.h"
 #include "tipos.h"
 
 // Pruning of one region's segments against the labelled slice (labels >= 256

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "captura.h"
+#include "carriles.h"
 #include "carpeta_temporal.h"
 #include "difusion.h"
 #include "gradiente.h"
@@ -237,22 +238,12 @@ std::vector<uint16_t> cortePrueba(int filas, int columnas, bool barras, std::mt1
   return v;
 }
 
-class PipelineExacto : public testing::TestWithParam<bool> {
+class PipelineExacto : public PorCarriles {
  protected:
-  void SetUp() override {
-    if (GetParam()) return;
-    limitaCarriles(0);
-    juegoDifusion(JuegoDifusion::basico);
-  }
-  void TearDown() override {
-    limitaCarriles(16);
-    juegoDifusion(JuegoDifusion::automatico);
-  }
   CarpetaTemporal carpeta;
 };
 
-INSTANTIATE_TEST_SUITE_P(Carriles, PipelineExacto, testing::Bool(),
-                         [](const auto& info) { return info.param ? "Widest" : "None"; });
+INSTANTIATE_TEST_SUITE_P(Carriles, PipelineExacto, PorCarriles::todos(), PorCarriles::nombre);
 
 TEST_P(PipelineExacto, EveryStageOnAndOffGivesThePlainReadingsResult) {
   struct Tamano {
