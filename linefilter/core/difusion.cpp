@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <iostream>
+#include <ostream>
 #include <stdexcept>
 
 #include "difusion_comun.h"
@@ -38,14 +38,14 @@ const std::array<Filas<float>, kDirecciones>& nucleosDiferencia() {
 
 namespace difusion_detalle {
 
-bool anunciaDifusion(int iteraciones, int opcion, int kappa, double delta_t) {
-  std::cout << "Anisotropico devuelve float" << std::endl;
-  std::cout << "iteraciones " << iteraciones << std::endl;
-  std::cout << "opcion " << opcion << std::endl;
-  std::cout << "kappa " << kappa << std::endl;
-  std::cout << "delta_t " << delta_t << std::endl;
+bool anunciaDifusion(const Registro& registro, int iteraciones, int opcion, int kappa, double delta_t) {
+  registro.salida << "Anisotropico devuelve float" << std::endl;
+  registro.salida << "iteraciones " << iteraciones << std::endl;
+  registro.salida << "opcion " << opcion << std::endl;
+  registro.salida << "kappa " << kappa << std::endl;
+  registro.salida << "delta_t " << delta_t << std::endl;
   if (opcion == 1 || opcion == 2) return true;
-  std::cerr << "difusionAnisotropica: conduction option " << opcion
+  registro.avisos << "difusionAnisotropica: conduction option " << opcion
             << " unknown, image left unsmoothed" << std::endl;
   return false;
 }
@@ -110,11 +110,11 @@ std::vector<float> sumaPonderada8(int dx, int dy, double dd, const Dimensiones& 
   return s;
 }
 
-std::vector<float> difusionAnisotropicaReferencia(const uint16_t* imagen, const Dimensiones& dims,
+std::vector<float> difusionAnisotropicaReferencia(const Registro& registro, const uint16_t* imagen, const Dimensiones& dims,
                                                   int iteraciones, int opcion, int kappa, double delta_t) {
   const std::size_t n = numMuestras(dims);
   std::vector<float> img(imagen, imagen + n);
-  if (!anunciaDifusion(iteraciones, opcion, kappa, delta_t)) return img;
+  if (!anunciaDifusion(registro, iteraciones, opcion, kappa, delta_t)) return img;
   const float kappaF = static_cast<float>(kappa);
   const auto& nucleos = nucleosDiferencia();
 

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "registro.h"
+
 // What the diffusion's plain reading and its fast reading share.
 namespace difusion_detalle {
 
@@ -15,7 +17,7 @@ inline float pesoEje(int paso) {
 
 // The run's opening lines; false for an option without a conduction, which
 // leaves the image as it is.
-bool anunciaDifusion(int iteraciones, int opcion, int kappa, double delta_t);
+bool anunciaDifusion(const Registro& registro, int iteraciones, int opcion, int kappa, double delta_t);
 
 // The conduction of one difference, as both readings compute it.
 inline float conduccion(float gradiente, float kappaF, int opcion) {

@@ -160,11 +160,11 @@ void difunde(const uint16_t* imagen, const Dimensiones& dims, int iteraciones, i
 
 }  // namespace
 
-std::vector<float> difusionAnisotropica(const uint16_t* imagen, const Dimensiones& dims,
+std::vector<float> difusionAnisotropica(const Registro& registro, const uint16_t* imagen, const Dimensiones& dims,
                                         int iteraciones, int opcion, int kappa, double delta_t,
                                         Cocientes cocientes) {
   const std::size_t n = numMuestras(dims);
-  if (!anunciaDifusion(iteraciones, opcion, kappa, delta_t) || n == 0 || iteraciones <= 0)
+  if (!anunciaDifusion(registro, iteraciones, opcion, kappa, delta_t) || n == 0 || iteraciones <= 0)
     return std::vector<float>(imagen, imagen + n);
   std::vector<float> img(n);
   const std::size_t n1 = static_cast<std::size_t>(dims.dim1);
@@ -173,10 +173,10 @@ std::vector<float> difusionAnisotropica(const uint16_t* imagen, const Dimensione
   return img;
 }
 
-void difusionAU16(const uint16_t* imagen, const Dimensiones& dims, int iteraciones, int opcion, int kappa,
+void difusionAU16(const Registro& registro, const uint16_t* imagen, const Dimensiones& dims, int iteraciones, int opcion, int kappa,
                   double delta_t, uint16_t* salida, Cocientes cocientes) {
   const std::size_t n = numMuestras(dims);
-  if (!anunciaDifusion(iteraciones, opcion, kappa, delta_t) || n == 0 || iteraciones <= 0) {
+  if (!anunciaDifusion(registro, iteraciones, opcion, kappa, delta_t) || n == 0 || iteraciones <= 0) {
     if (salida != imagen) std::copy_n(imagen, n, salida);
     return;
   }

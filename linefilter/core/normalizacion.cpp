@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <iostream>
+#include <ostream>
 #include <vector>
 
 #include "enteros.h"
@@ -37,7 +37,7 @@ Histograma histograma(const uint16_t* imagen, const Dimensiones& dims) {
   return h;
 }
 
-void normalizaCDF(uint16_t* imagen, const Dimensiones& dims, int salidaMin, int salidaMax,
+void normalizaCDF(const Registro& registro, uint16_t* imagen, const Dimensiones& dims, int salidaMin, int salidaMax,
                   int porcentaje) {
   const std::size_t n = numMuestras(dims);
   const Histograma h = histograma(imagen, dims);
@@ -53,7 +53,7 @@ void normalizaCDF(uint16_t* imagen, const Dimensiones& dims, int salidaMin, int 
       break;
     }
   }
-  std::cout << "MIN CDF: " << bajo << std::endl;
+  registro.salida << "MIN CDF: " << bajo << std::endl;
 
   // Bin 0 stays out of the upper cut: a mostly black image keeps its scale.
   int alto = salidaMax;
@@ -65,7 +65,7 @@ void normalizaCDF(uint16_t* imagen, const Dimensiones& dims, int salidaMin, int 
       break;
     }
   }
-  std::cout << "MAX CDF: " << alto << std::endl;
+  registro.salida << "MAX CDF: " << alto << std::endl;
 
   const float escala = static_cast<float>(int64_t{salidaMax} - salidaMin) /
                        static_cast<float>(int64_t{alto} - bajo);
@@ -86,11 +86,11 @@ void normalizaCDF(uint16_t* imagen, const Dimensiones& dims, int salidaMin, int 
   for (std::size_t i = 0; i < n; ++i) imagen[i] = tabla[imagen[i]];
 }
 
-void umbralizacion(uint16_t* imagen, const Dimensiones& dims, int th) {
+void umbralizacion(const Registro& registro, uint16_t* imagen, const Dimensiones& dims, int th) {
   int maximo = 0;
   int minimo = 0;
   minMaxImagen(imagen, dims, maximo, minimo);
-  std::cout << "MAX MIN " << maximo << " " << minimo << std::endl;
+  registro.salida << "MAX MIN " << maximo << " " << minimo << std::endl;
   const std::size_t n = numMuestras(dims);
   for (std::size_t i = 0; i < n; ++i)
     imagen[i] = static_cast<uint16_t>(imagen[i] > th ? maximo : minimo);

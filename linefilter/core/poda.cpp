@@ -2,7 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
-#include <iostream>
+#include <ostream>
 #include <vector>
 
 // The pruning passes over one region's segments: erasing from the list
@@ -110,13 +110,13 @@ auto criterio0(const uint16_t* imagen, const Dimensiones* dims, const SumasFondo
   };
 }
 
-auto criterio1(const uint16_t* imagen, const Dimensiones* dims, double paso,
+auto criterio1(const Registro& registro, const uint16_t* imagen, const Dimensiones* dims, double paso,
                const SumasFondo* sumas = nullptr) {
-  return [=](const Segmento& si, const Segmento& sj) {
+  return [=, &registro](const Segmento& si, const Segmento& sj) {
     const double dTheta = std::fabs(si.angulo - sj.angulo);
     if (!(dTheta <= paso || dTheta >= kPi - paso)) return false;
     const int signo = claseSigno(si) * claseSigno(sj);
-    std::cout << "signo: " << signo << '\n';
+    registro.salida << "signo: " << signo << '\n';
     const int tol = signo < 0 ? kTolerancia : kToleranciaMismoSigno;
     return redundantes(imagen, dims, si, sj, tol, sumas);
   };
@@ -129,9 +129,9 @@ std::deque<Segmento> optimiza0(const uint16_t* imagen, const Dimensiones* dims,
   return podaEnlazada(std::move(lista), criterio0(imagen, dims, sumas));
 }
 
-std::deque<Segmento> optimiza1(const uint16_t* imagen, const Dimensiones* dims,
+std::deque<Segmento> optimiza1(const Registro& registro, const uint16_t* imagen, const Dimensiones* dims,
                                std::deque<Segmento> lista, double paso, const SumasFondo* sumas) {
-  return podaEnlazada(std::move(lista), criterio1(imagen, dims, paso, sumas));
+  return podaEnlazada(std::move(lista), criterio1(registro, imagen, dims, paso, sumas));
 }
 
 std::deque<Segmento> optimiza0Referencia(const uint16_t* imagen, const Dimensiones* dims,
@@ -139,7 +139,7 @@ std::deque<Segmento> optimiza0Referencia(const uint16_t* imagen, const Dimension
   return podaPorPosiciones(std::move(lista), criterio0(imagen, dims));
 }
 
-std::deque<Segmento> optimiza1Referencia(const uint16_t* imagen, const Dimensiones* dims,
+std::deque<Segmento> optimiza1Referencia(const Registro& registro, const uint16_t* imagen, const Dimensiones* dims,
                                          std::deque<Segmento> lista, double paso) {
-  return podaPorPosiciones(std::move(lista), criterio1(imagen, dims, paso));
+  return podaPorPosiciones(std::move(lista), criterio1(registro, imagen, dims, paso));
 }

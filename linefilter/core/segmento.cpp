@@ -1,7 +1,7 @@
 #include "segmento.h"
 
 #include <cmath>
-#include <iostream>
+#include <ostream>
 
 #include "tipos.h"
 
@@ -11,7 +11,7 @@ Segmento::Segmento(double cx_, double cy_, double longitud_, double angulo_)
 Segmento::Segmento(double cx_, double cy_, double longitud_, double angulo_, double pendiente_)
     : cx(cx_), cy(cy_), longitud(longitud_), angulo(angulo_), pendiente(pendiente_), valido(true) {}
 
-void escribeLineaSegmento(const Segmento& s) {
-  std::cout << s.etiqueta << ", " << s.longitud << ", " << std::sqrt(s.cx * s.cx + s.cy * s.cy)
+void escribeLineaSegmento(const Registro& registro, const Segmento& s) {
+  registro.salida << s.etiqueta << ", " << s.longitud << ", " << std::sqrt(s.cx * s.cx + s.cy * s.cy)
             << ", " << s.angulo * 180 / kPi << ", " << s.pendiente << '\n';
 }

@@ -3,6 +3,8 @@
 #include <deque>
 #include <map>
 
+#include "registro.h"
+
 // One straight segment in the detection frame (x along the columns, y along
 // the rows; angles in radians from +x toward +y).
 struct Segmento {
@@ -30,4 +32,4 @@ using MapaSegmentos = std::map<int, std::deque<Segmento>>;
 // The line the pruning prints for a segment after each pass: its label,
 // length, the distance of its centre from the corner, its angle in degrees
 // and its slope.
-void escribeLineaSegmento(const Segmento& s);
+void escribeLineaSegmento(const Registro& registro, const Segmento& s);

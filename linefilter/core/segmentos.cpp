@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <iostream>
+#include <ostream>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -88,17 +88,17 @@ std::vector<PasosAngulo> tablasDePasos(int nAng, int columnas, int filas) {
 
 }  // namespace
 
-Hallazgos buscaSegmentos(uint16_t* imagen, Dimensiones* dims, int speed, int nAng, int lMinLine, int minSize,
+Hallazgos buscaSegmentos(const Registro& registro, uint16_t* imagen, Dimensiones* dims, int speed, int nAng, int lMinLine, int minSize,
                           int maxSize, Recorrido recorrido) {
   if (speed <= 0) {
-    std::cerr << "Line detection: speed " << speed << " would never advance; using 1\n";
+    registro.avisos << "Line detection: speed " << speed << " would never advance; using 1\n";
     speed = 1;
   }
 
   // Labelling reads the grid as {rows, columns}.
   std::swap(dims->dim0, dims->dim1);
-  const ListaRegiones lista = etiquetaRegiones(imagen, dims, kValorRegion);
-  ListaRegiones kept = filtraTamano(lista, maxSize, minSize);
+  const ListaRegiones lista = etiquetaRegiones(registro, imagen, dims, kValorRegion);
+  ListaRegiones kept = filtraTamano(registro, lista, maxSize, minSize);
   std::swap(dims->dim0, dims->dim1);
 
   if (kept.numRegiones > kMaxRegiones)
@@ -143,7 +143,7 @@ Hallazgos buscaSegmentos(uint16_t* imagen, Dimensiones* dims, int speed, int nAn
   if (recorrido == Recorrido::completo) {
     std::deque<Segmento> aceptados;
     for (int k = 0; k < kept.numRegiones; ++k) {
-      std::cout << k << '\r' << std::flush;
+      registro.salida << k << '\r' << std::flush;
       const int etiqueta = kept.etiquetas[k];
       for (int x = 0; x < columnas; x += speed) {
         for (int y = 0; y < filas; y += speed) {
@@ -153,24 +153,24 @@ Hallazgos buscaSegmentos(uint16_t* imagen, Dimensiones* dims, int speed, int nAn
         }
       }
     }
-    std::cout << "N Antes Optimiza: " << aceptados.size() << '\n';
+    registro.salida << "N Antes Optimiza: " << aceptados.size() << '\n';
     grupos = agrupaPorEtiqueta(std::move(aceptados));
   } else {
     std::vector<std::deque<Segmento>> porRegion =
         buscaPorCajas(imagen, dims, nAng, lMinLine, kept, *regionesABuscar, pasos);
     std::size_t total = 0;
     for (int k = 0; k < kept.numRegiones; ++k) {
-      std::cout << k << '\r' << std::flush;
+      registro.salida << k << '\r' << std::flush;
       total += porRegion[k].size();
     }
-    std::cout << "N Antes Optimiza: " << total << '\n';
+    registro.salida << "N Antes Optimiza: " << total << '\n';
     grupos = agrupaPorRegion(std::move(porRegion));
   }
-  std::cout << "Tamanho Mapa: " << grupos.size() << '\n';
+  registro.salida << "Tamanho Mapa: " << grupos.size() << '\n';
   return h;
 }
 
-MapaSegmentos podaHallazgos(const uint16_t* imagen, const Dimensiones* dims, Hallazgos h) {
+MapaSegmentos podaHallazgos(const Registro& registro, const uint16_t* imagen, const Dimensiones* dims, Hallazgos h) {
   MapaSegmentos& grupos = h.grupos;
   const SumasFondo* sumas = h.fondo ? &*h.fondo : nullptr;
   // The first pruning pass prints nothing and reads only its own group and
@@ -197,20 +197,20 @@ MapaSegmentos podaHallazgos(const uint16_t* imagen, const Dimensiones* dims, Hal
       continue;
     }
     std::deque<Segmento> o0 = plano ? optimiza0Referencia(imagen, dims, std::move(grupo)) : std::move(grupo);
-    std::cout << "Nueva N Despues Optimiza 0: " << o0.size() << '\n';
-    for (const Segmento& s : o0) escribeLineaSegmento(s);
-    std::deque<Segmento> o1 = plano ? optimiza1Referencia(imagen, dims, std::move(o0), h.paso)
-                                    : optimiza1(imagen, dims, std::move(o0), h.paso, sumas);
-    std::cout << "Nueva N Despues Optimiza 1: " << o1.size() << '\n';
-    for (const Segmento& s : o1) escribeLineaSegmento(s);
+    registro.salida << "Nueva N Despues Optimiza 0: " << o0.size() << '\n';
+    for (const Segmento& s : o0) escribeLineaSegmento(registro, s);
+    std::deque<Segmento> o1 = plano ? optimiza1Referencia(registro, imagen, dims, std::move(o0), h.paso)
+                                    : optimiza1(registro, imagen, dims, std::move(o0), h.paso, sumas);
+    registro.salida << "Nueva N Despues Optimiza 1: " << o1.size() << '\n';
+    for (const Segmento& s : o1) escribeLineaSegmento(registro, s);
     resultado[g] = std::move(o1);
   }
   return resultado;
 }
 
-MapaSegmentos hallaSegmentos(uint16_t* imagen, Dimensiones* dims, int speed, int nAng, int lMinLine, int minSize,
+MapaSegmentos hallaSegmentos(const Registro& registro, uint16_t* imagen, Dimensiones* dims, int speed, int nAng, int lMinLine, int minSize,
                              int maxSize, Recorrido recorrido) {
-  Hallazgos h = buscaSegmentos(imagen, dims, speed, nAng, lMinLine, minSize, maxSize, recorrido);
-  return podaHallazgos(imagen, dims, std::move(h));
+  Hallazgos h = buscaSegmentos(registro, imagen, dims, speed, nAng, lMinLine, minSize, maxSize, recorrido);
+  return podaHallazgos(registro, imagen, dims, std::move(h));
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "fondo.h"
+#include "registro.h"
 #include "segmento.h"
 #include "tipos.h"
 
@@ -20,8 +21,8 @@ enum class Recorrido { porCajas, completo };
 // Finds the straight segments inside the 255-valued regions of the slice.
 // dims reads {C, R}: R rows of C samples, sample (x, y) at y*C + x. On return
 // the slice holds region labels and dims reads {C, R} again. A speed of 0 or
-// less is taken as 1 (said on stderr).
-MapaSegmentos hallaSegmentos(uint16_t* imagen, Dimensiones* dims, int speed, int nAng,
+// less is taken as 1 (said in the sink's warnings).
+MapaSegmentos hallaSegmentos(const Registro& registro, uint16_t* imagen, Dimensiones* dims, int speed, int nAng,
                              int lMinLine, int minSize, int maxSize,
                              Recorrido recorrido = Recorrido::porCajas);
 
@@ -36,9 +37,9 @@ struct Hallazgos {
   // The labelled slice's background, where the search runs by boxes.
   std::optional<SumasFondo> fondo;
 };
-Hallazgos buscaSegmentos(uint16_t* imagen, Dimensiones* dims, int speed, int nAng, int lMinLine, int minSize,
+Hallazgos buscaSegmentos(const Registro& registro, uint16_t* imagen, Dimensiones* dims, int speed, int nAng, int lMinLine, int minSize,
                           int maxSize, Recorrido recorrido = Recorrido::porCajas);
-MapaSegmentos podaHallazgos(const uint16_t* imagen, const Dimensiones* dims, Hallazgos hallazgos);
+MapaSegmentos podaHallazgos(const Registro& registro, const uint16_t* imagen, const Dimensiones* dims, Hallazgos hallazgos);
 
 // Casts the ray from pixel (x0, y0) in direction theta through the region
 // `etiqueta`; the record is valid only when the ray met more than minRun

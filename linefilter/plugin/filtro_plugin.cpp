@@ -49,7 +49,7 @@ void FiltroPlugin::runFilter(FilterVolume* volume, QWidget* parent) {
       return;
     }
     Dimensiones dims{ancho_, alto_};
-    ejecutaPipeline(volume->samples(), &dims, *parametros,
+    ejecutaPipeline(Registro{std::cout, std::cerr}, volume->samples(), &dims, *parametros,
                     QFile::encodeName(carpetaResultados()).toStdString());
   } catch (const std::exception& e) {
     const std::string texto = motivoDeParada(e);

@@ -93,8 +93,8 @@ TEST_P(DifusionRapida, GivesThePlainReadingsFloatsOnRandomImagesOfOddSizes) {
       std::vector<float> rapida, plana;
       {
         Captura silencio;
-        rapida = difusionAnisotropica(imagen.data(), d, 6, opcion, kappa, 0.14, cocientes());
-        plana = difusionAnisotropicaReferencia(imagen.data(), d, 6, opcion, kappa, 0.14);
+        rapida = difusionAnisotropica(estandar(), imagen.data(), d, 6, opcion, kappa, 0.14, cocientes());
+        plana = difusionAnisotropicaReferencia(estandar(), imagen.data(), d, 6, opcion, kappa, 0.14);
       }
       ASSERT_EQ(rapida.size(), plana.size());
       for (std::size_t i = 0; i < n; ++i)
@@ -125,18 +125,18 @@ TEST_P(DifusionRapida, SamplesStraightFromTheDiffusionAreThoseOfItsFloats) {
     std::string lineas, lineasAparte;
     {
       Captura captura;
-      const std::vector<float> f = difusionAnisotropica(imagen.data(), d, c.iteraciones, c.opcion, 2000, 0.14, cocientes());
+      const std::vector<float> f = difusionAnisotropica(estandar(), imagen.data(), d, c.iteraciones, c.opcion, 2000, 0.14, cocientes());
       esperadas = flotanteAU16(f.data(), static_cast<int>(f.size()));
       lineas = captura.texto();
     }
     {
       Captura captura;
-      difusionAU16(imagen.data(), d, c.iteraciones, c.opcion, 2000, 0.14, aparte.data(), cocientes());
+      difusionAU16(estandar(), imagen.data(), d, c.iteraciones, c.opcion, 2000, 0.14, aparte.data(), cocientes());
       lineasAparte = captura.texto();
     }
     {
       Captura silencio;
-      difusionAU16(enSitio.data(), d, c.iteraciones, c.opcion, 2000, 0.14, enSitio.data(), cocientes());
+      difusionAU16(estandar(), enSitio.data(), d, c.iteraciones, c.opcion, 2000, 0.14, enSitio.data(), cocientes());
     }
     const std::string caso = std::to_string(c.dim0) + "x" + std::to_string(c.dim1) + " iterations " +
                              std::to_string(c.iteraciones) + " option " + std::to_string(c.opcion);
@@ -153,8 +153,8 @@ TEST_P(DifusionRapida, BandsOfRowsMeetWithoutASeam) {
   std::mt19937 azar(7);
   for (auto& v : imagen) v = static_cast<uint16_t>(1000 + azar() % 3000);
   Captura silencio;
-  const std::vector<float> rapida = difusionAnisotropica(imagen.data(), d, 3, 1, 2000, 0.14, cocientes());
-  const std::vector<float> plana = difusionAnisotropicaReferencia(imagen.data(), d, 3, 1, 2000, 0.14);
+  const std::vector<float> rapida = difusionAnisotropica(estandar(), imagen.data(), d, 3, 1, 2000, 0.14, cocientes());
+  const std::vector<float> plana = difusionAnisotropicaReferencia(estandar(), imagen.data(), d, 3, 1, 2000, 0.14);
   EXPECT_EQ(0, std::memcmp(rapida.data(), plana.data(), rapida.size() * sizeof(float)));
 }
 
@@ -175,8 +175,8 @@ TEST_P(DifusionRapida, FullWindowsBesideZerosGiveThePlainReadingsFloats) {
   for (int j = 0; j < d.dim1; ++j) imagen[static_cast<std::size_t>(20 + 3 * j) * d.dim1 + j] = 0;
   for (int opcion : {1, 2}) {
     Captura silencio;
-    const std::vector<float> rapida = difusionAnisotropica(imagen.data(), d, 4, opcion, 2000, 0.14, cocientes());
-    const std::vector<float> plana = difusionAnisotropicaReferencia(imagen.data(), d, 4, opcion, 2000, 0.14);
+    const std::vector<float> rapida = difusionAnisotropica(estandar(), imagen.data(), d, 4, opcion, 2000, 0.14, cocientes());
+    const std::vector<float> plana = difusionAnisotropicaReferencia(estandar(), imagen.data(), d, 4, opcion, 2000, 0.14);
     ASSERT_EQ(rapida.size(), plana.size());
     for (std::size_t i = 0; i < rapida.size(); ++i)
       ASSERT_TRUE(mismoValor(rapida[i], plana[i])) << "option " << opcion << " sample " << i;
@@ -189,12 +189,12 @@ TEST_P(DifusionRapida, WritesTheSameLinesAsThePlainReading) {
   std::string una, otra;
   {
     Captura c;
-    difusionAnisotropica(imagen.data(), d, 2, 1, 2000, 0.14, cocientes());
+    difusionAnisotropica(estandar(), imagen.data(), d, 2, 1, 2000, 0.14, cocientes());
     una = c.texto();
   }
   {
     Captura c;
-    difusionAnisotropicaReferencia(imagen.data(), d, 2, 1, 2000, 0.14);
+    difusionAnisotropicaReferencia(estandar(), imagen.data(), d, 2, 1, 2000, 0.14);
     otra = c.texto();
   }
   EXPECT_EQ(una, otra);

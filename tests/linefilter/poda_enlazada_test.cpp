@@ -72,12 +72,12 @@ TEST_P(PodaEnlazada, KeepsWhatErasingByPositionKeepsOnRandomLists) {
     std::deque<Segmento> enlazada, plana;
     {
       Captura captura;
-      enlazada = optimiza1(c.imagen.data(), &c.dims, c.segmentos, 0.05);
+      enlazada = optimiza1(estandar(), c.imagen.data(), &c.dims, c.segmentos, 0.05);
       lineas = captura.texto();
     }
     {
       Captura captura;
-      plana = optimiza1Referencia(c.imagen.data(), &c.dims, c.segmentos, 0.05);
+      plana = optimiza1Referencia(estandar(), c.imagen.data(), &c.dims, c.segmentos, 0.05);
       lineasPlanas = captura.texto();
     }
     esperaIguales(enlazada, plana, nombre + " pass 1");

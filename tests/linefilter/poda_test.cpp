@@ -231,7 +231,7 @@ TEST(Optimiza, SameBarKeepsTheLonger) {
   for (const auto& entrada : {std::deque<Segmento>{largo, corto}, std::deque<Segmento>{corto, largo}}) {
     EXPECT_EQ(longitudes(optimiza0(l.muestras.data(), &l.dims, entrada)), (std::vector<double>{50}));
     Captura salida;
-    EXPECT_EQ(longitudes(optimiza1(l.muestras.data(), &l.dims, entrada, kPaso)), (std::vector<double>{50}));
+    EXPECT_EQ(longitudes(optimiza1(estandar(), l.muestras.data(), &l.dims, entrada, kPaso)), (std::vector<double>{50}));
     EXPECT_EQ(salida.texto(), "signo: 1\n");
   }
 }
@@ -254,7 +254,7 @@ TEST(Optimiza, ParallelBars) {
     const std::deque<Segmento> o0 = optimiza0(l.muestras.data(), &l.dims, {arriba, abajo});
     ASSERT_EQ(o0.size(), c.tras0);
     Captura salida;
-    const std::deque<Segmento> o1 = optimiza1(l.muestras.data(), &l.dims, o0, kPaso);
+    const std::deque<Segmento> o1 = optimiza1(estandar(), l.muestras.data(), &l.dims, o0, kPaso);
     ASSERT_EQ(o1.size(), c.tras1);
     // Equally long: the later one of the pair is the one erased.
     EXPECT_EQ(o1.front().etiqueta, 256);
@@ -340,7 +340,7 @@ TEST(Optimiza1, SignLinePerPairInTheAngleWindow) {
       segmento(200, 10, 240, 10, casiPi),
   };
   Captura salida;
-  const std::deque<Segmento> r = optimiza1(l.muestras.data(), &l.dims, lista, kPaso);
+  const std::deque<Segmento> r = optimiza1(estandar(), l.muestras.data(), &l.dims, lista, kPaso);
   EXPECT_EQ(r.size(), 5u);
   EXPECT_EQ(salida.texto(), "signo: 1\nsigno: -1\nsigno: -1\nsigno: -1\n");
 }

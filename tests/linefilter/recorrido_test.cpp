@@ -58,7 +58,7 @@ Resultado busca(const Escena& e, int speed, int nAng, int lMin, int minSize, Rec
   res.lamina = e.muestras;
   Dimensiones d{e.columnas, e.filas};
   Captura captura;
-  res.mapa = hallaSegmentos(res.lamina.data(), &d, speed, nAng, lMin, minSize, 100000, r);
+  res.mapa = hallaSegmentos(estandar(), res.lamina.data(), &d, speed, nAng, lMin, minSize, 100000, r);
   res.salida = captura.texto();
   return res;
 }

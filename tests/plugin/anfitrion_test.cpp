@@ -1,3 +1,4 @@
+#include <iostream>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -293,7 +294,7 @@ class AnfitrionTest : public QObject {
     const QString referencia = dir.path() + "/referencia";
     QDir().mkpath(referencia);
     const QByteArray salidaEsperada = capturaSalida([&] {
-      ejecutaPipeline(esperado.data(), &dims, construyeMapa({{"modality", "CT"}}, {}, valores),
+      ejecutaPipeline(Registro{std::cout, std::cerr}, esperado.data(), &dims, construyeMapa({{"modality", "CT"}}, {}, valores),
                       QFile::encodeName(referencia).toStdString());
     });
     QCOMPARE(salida, salidaEsperada);
