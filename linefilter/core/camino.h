@@ -16,6 +16,7 @@
 #include "poda.h"
 #include "tipos.h"
 
+// The samples of a walk counted side by side.
 constexpr int kBloque = 8;
 
 // The walk's positions along one axis for samples k ... k + kBloque - 1, each

@@ -110,8 +110,9 @@ std::vector<float> sumaPonderada8(int dx, int dy, double dd, const Dimensiones& 
   return s;
 }
 
-std::vector<float> difusionAnisotropicaReferencia(const Registro& registro, const uint16_t* imagen, const Dimensiones& dims,
-                                                  int iteraciones, int opcion, int kappa, double delta_t) {
+std::vector<float> difusionAnisotropicaReferencia(const Registro& registro, const uint16_t* imagen,
+                                                  const Dimensiones& dims, int iteraciones, int opcion, int kappa,
+                                                  double delta_t) {
   const std::size_t n = numMuestras(dims);
   std::vector<float> img(imagen, imagen + n);
   if (!anunciaDifusion(registro, iteraciones, opcion, kappa, delta_t)) return img;

@@ -17,21 +17,23 @@ enum class Cocientes { rapidos, conDivisor };
 // over the positive samples of each 3x3 window only, which also decides the
 // border and zero regions. opcion 1 is the exponential conduction, 2 the
 // rational one; any other option leaves the image as it is (and says so in
-// the sink's warnings). Writes its opening lines to the sink. The input is not changed. Rows are shared among the cores; the
-// result is the same for any number of them, and in any lanes (cpu.h).
+// the sink's warnings). Writes its opening lines to the sink. The input is
+// not changed. Rows are shared among the cores; the result is the same for
+// any number of them, and in any lanes (cpu.h).
 std::vector<float> difusionAnisotropica(const Registro& registro, const uint16_t* imagen, const Dimensiones& dims,
                                         int iteraciones, int opcion, int kappa, double delta_t,
                                         Cocientes cocientes = Cocientes::rapidos);
 // The same computed plainly, one full-size array per difference, flux and sum
 // as the scheme reads: the check the fast one is held to.
-std::vector<float> difusionAnisotropicaReferencia(const Registro& registro, const uint16_t* imagen, const Dimensiones& dims,
-                                                  int iteraciones, int opcion, int kappa, double delta_t);
+std::vector<float> difusionAnisotropicaReferencia(const Registro& registro, const uint16_t* imagen,
+                                                  const Dimensiones& dims, int iteraciones, int opcion, int kappa,
+                                                  double delta_t);
 
 // flotanteAU16 of difusionAnisotropica's result, written to the dim0 x dim1
 // values of salida (which may be imagen itself) without a full-size array
 // of floats or a second array of samples.
-void difusionAU16(const Registro& registro, const uint16_t* imagen, const Dimensiones& dims, int iteraciones, int opcion, int kappa,
-                  double delta_t, uint16_t* salida, Cocientes cocientes = Cocientes::rapidos);
+void difusionAU16(const Registro& registro, const uint16_t* imagen, const Dimensiones& dims, int iteraciones,
+                  int opcion, int kappa, double delta_t, uint16_t* salida, Cocientes cocientes = Cocientes::rapidos);
 
 // The conduction of each difference as the fast diffusion takes it: for
 // opcion 1 exp(-q), q = (g/kappa)^2 in single precision, the exponential in

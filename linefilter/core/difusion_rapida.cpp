@@ -173,8 +173,8 @@ std::vector<float> difusionAnisotropica(const Registro& registro, const uint16_t
   return img;
 }
 
-void difusionAU16(const Registro& registro, const uint16_t* imagen, const Dimensiones& dims, int iteraciones, int opcion, int kappa,
-                  double delta_t, uint16_t* salida, Cocientes cocientes) {
+void difusionAU16(const Registro& registro, const uint16_t* imagen, const Dimensiones& dims, int iteraciones,
+                  int opcion, int kappa, double delta_t, uint16_t* salida, Cocientes cocientes) {
   const std::size_t n = numMuestras(dims);
   if (!anunciaDifusion(registro, iteraciones, opcion, kappa, delta_t) || n == 0 || iteraciones <= 0) {
     if (salida != imagen) std::copy_n(imagen, n, salida);

@@ -5,8 +5,8 @@
 #include <ostream>
 #include <vector>
 
-int creceRegion(const Registro& registro, uint16_t* imagen, const Dimensiones* dims, int fila, int columna, int etiqueta,
-                int valor) {
+int creceRegion(const Registro& registro, uint16_t* imagen, const Dimensiones* dims, int fila, int columna,
+                int etiqueta, int valor) {
   const int filas = dims->dim0;
   const int columnas = dims->dim1;
   const auto ancho = static_cast<std::size_t>(columnas);

@@ -24,8 +24,8 @@ ListaRegiones etiquetaRegiones(const Registro& registro, uint16_t* imagen, const
 // marking its samples with `etiqueta`; returns the number of samples added
 // besides the seed. Ends early, printing "entro lim", once the position at
 // row R - 2, column C - 2 has been processed.
-int creceRegion(const Registro& registro, uint16_t* imagen, const Dimensiones* dims, int fila, int columna, int etiqueta,
-                int valor);
+int creceRegion(const Registro& registro, uint16_t* imagen, const Dimensiones* dims, int fila, int columna,
+                int etiqueta, int valor);
 
 // The regions with minSize < size < maxSize, in list order.
 ListaRegiones filtraTamano(const Registro& registro, const ListaRegiones& lista, int maxSize, int minSize);

@@ -88,8 +88,8 @@ void pintaSegmentos(const Registro& registro, uint16_t* imagen, const Dimensione
 namespace {
 
 // The run, with its stages' fast readings or their plain ones.
-void corre(const Registro& registro, uint16_t* muestras, Dimensiones* dims, const MapaParametros& parametros, const std::string& carpetaDatos,
-           bool plano) {
+void corre(const Registro& registro, uint16_t* muestras, Dimensiones* dims, const MapaParametros& parametros,
+           const std::string& carpetaDatos, bool plano) {
   const int nAng = aEntero(parametro(parametros, "nAng"));
   // Read only so that a bad value stops the run like the others.
   aEntero(parametro(parametros, "lLine"));

@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr double kDosPi = 6.2831853072;
 constexpr int kValorRegion = 255;
 constexpr int kMaxRegiones = 300;
 constexpr double kFactorRegiones = 0.94;
@@ -88,8 +87,8 @@ std::vector<PasosAngulo> tablasDePasos(int nAng, int columnas, int filas) {
 
 }  // namespace
 
-Hallazgos buscaSegmentos(const Registro& registro, uint16_t* imagen, Dimensiones* dims, int speed, int nAng, int lMinLine, int minSize,
-                          int maxSize, Recorrido recorrido) {
+Hallazgos buscaSegmentos(const Registro& registro, uint16_t* imagen, Dimensiones* dims, int speed, int nAng,
+                         int lMinLine, int minSize, int maxSize, Recorrido recorrido) {
   if (speed <= 0) {
     registro.avisos << "Line detection: speed " << speed << " would never advance; using 1\n";
     speed = 1;
@@ -208,9 +207,8 @@ MapaSegmentos podaHallazgos(const Registro& registro, const uint16_t* imagen, co
   return resultado;
 }
 
-MapaSegmentos hallaSegmentos(const Registro& registro, uint16_t* imagen, Dimensiones* dims, int speed, int nAng, int lMinLine, int minSize,
-                             int maxSize, Recorrido recorrido) {
+MapaSegmentos hallaSegmentos(const Registro& registro, uint16_t* imagen, Dimensiones* dims, int speed, int nAng,
+                             int lMinLine, int minSize, int maxSize, Recorrido recorrido) {
   Hallazgos h = buscaSegmentos(registro, imagen, dims, speed, nAng, lMinLine, minSize, maxSize, recorrido);
   return podaHallazgos(registro, imagen, dims, std::move(h));
 }
-

@@ -37,9 +37,10 @@ struct Hallazgos {
   // The labelled slice's background, where the search runs by boxes.
   std::optional<SumasFondo> fondo;
 };
-Hallazgos buscaSegmentos(const Registro& registro, uint16_t* imagen, Dimensiones* dims, int speed, int nAng, int lMinLine, int minSize,
-                          int maxSize, Recorrido recorrido = Recorrido::porCajas);
-MapaSegmentos podaHallazgos(const Registro& registro, const uint16_t* imagen, const Dimensiones* dims, Hallazgos hallazgos);
+Hallazgos buscaSegmentos(const Registro& registro, uint16_t* imagen, Dimensiones* dims, int speed, int nAng,
+                         int lMinLine, int minSize, int maxSize, Recorrido recorrido = Recorrido::porCajas);
+MapaSegmentos podaHallazgos(const Registro& registro, const uint16_t* imagen, const Dimensiones* dims,
+                            Hallazgos hallazgos);
 
 // Casts the ray from pixel (x0, y0) in direction theta through the region
 // `etiqueta`; the record is valid only when the ray met more than minRun

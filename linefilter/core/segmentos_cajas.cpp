@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr double kDosPi = 6.2831853072;
 // At most this many counts of a band table a start pixel (see CotaBanda).
 constexpr std::size_t kEntradasPorInicio = 30;
 

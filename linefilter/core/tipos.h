@@ -19,8 +19,10 @@ inline std::size_t numMuestras(const Dimensiones& d) {
   return static_cast<std::size_t>(d.dim0) * static_cast<std::size_t>(d.dim1);
 }
 
-// Pi as the detector and its statistics take it.
+// Pi as the detector and its statistics take it, and the detector's full
+// turn, written as its angles are.
 inline constexpr double kPi = 3.1415926536;
+inline constexpr double kDosPi = 6.2831853072;
 
 // The run's parameters. A key's presence switches a stage on; inserting a key
 // that is present keeps the present value.

@@ -125,7 +125,8 @@ TEST_P(DifusionRapida, SamplesStraightFromTheDiffusionAreThoseOfItsFloats) {
     std::string lineas, lineasAparte;
     {
       Captura captura;
-      const std::vector<float> f = difusionAnisotropica(estandar(), imagen.data(), d, c.iteraciones, c.opcion, 2000, 0.14, cocientes());
+      const std::vector<float> f =
+          difusionAnisotropica(estandar(), imagen.data(), d, c.iteraciones, c.opcion, 2000, 0.14, cocientes());
       esperadas = flotanteAU16(f.data(), static_cast<int>(f.size()));
       lineas = captura.texto();
     }
@@ -175,8 +176,10 @@ TEST_P(DifusionRapida, FullWindowsBesideZerosGiveThePlainReadingsFloats) {
   for (int j = 0; j < d.dim1; ++j) imagen[static_cast<std::size_t>(20 + 3 * j) * d.dim1 + j] = 0;
   for (int opcion : {1, 2}) {
     Captura silencio;
-    const std::vector<float> rapida = difusionAnisotropica(estandar(), imagen.data(), d, 4, opcion, 2000, 0.14, cocientes());
-    const std::vector<float> plana = difusionAnisotropicaReferencia(estandar(), imagen.data(), d, 4, opcion, 2000, 0.14);
+    const std::vector<float> rapida =
+        difusionAnisotropica(estandar(), imagen.data(), d, 4, opcion, 2000, 0.14, cocientes());
+    const std::vector<float> plana =
+        difusionAnisotropicaReferencia(estandar(), imagen.data(), d, 4, opcion, 2000, 0.14);
     ASSERT_EQ(rapida.size(), plana.size());
     for (std::size_t i = 0; i < rapida.size(); ++i)
       ASSERT_TRUE(mismoValor(rapida[i], plana[i])) << "option " << opcion << " sample " << i;

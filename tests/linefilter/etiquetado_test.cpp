@@ -215,7 +215,8 @@ TEST(FiltraTamano, RegionSamplesVersusSize) {
     std::vector<uint16_t> img(300, 0);
     for (int c = 0; c < muestras; ++c) img[100 + c] = 255;
     Captura salida;
-    const ListaRegiones kept = filtraTamano(estandar(), etiquetaRegiones(estandar(), img.data(), &dims, 255), 100000, 50);
+    const ListaRegiones kept =
+        filtraTamano(estandar(), etiquetaRegiones(estandar(), img.data(), &dims, 255), 100000, 50);
     EXPECT_EQ(kept.numRegiones, pasa ? 1 : 0) << muestras;
   }
 }

@@ -113,7 +113,8 @@ TEST_F(Pipeline, DetectionAfterEveryStageFindsOnTheirSliceAndPaintsTheOriginal) 
   Corte etapas, esperado;
   {
     Captura silencio;
-    const std::vector<float> f = difusionAnisotropica(estandar(), etapas.muestras.data(), etapas.dims, 2, 1, 2000, 0.14);
+    const std::vector<float> f =
+        difusionAnisotropica(estandar(), etapas.muestras.data(), etapas.dims, 2, 1, 2000, 0.14);
     etapas.muestras = flotanteAU16(f.data(), static_cast<int>(f.size()));
     gradienteAU16(etapas.muestras.data(), etapas.dims, 3, 1, etapas.muestras.data());
     normalizaCDF(estandar(), etapas.muestras.data(), etapas.dims, 0, 255, 5);
@@ -154,7 +155,8 @@ TEST_F(Pipeline, StageSwitches) {
     std::string lineas = "Tipo Salida: n\n";
     if (c.nIts) {
       Captura filtro;
-      const std::vector<float> f = difusionAnisotropica(estandar(), esperado.muestras.data(), esperado.dims, 2, 1, 2000, 0.14);
+      const std::vector<float> f =
+          difusionAnisotropica(estandar(), esperado.muestras.data(), esperado.dims, 2, 1, 2000, 0.14);
       const std::vector<uint16_t> u = flotanteAU16(f.data(), static_cast<int>(f.size()));
       esperado.muestras.assign(u.begin(), u.end());
       lineas += "nIts: 2\n" + filtro.texto();
@@ -333,7 +335,8 @@ TEST_F(Pipeline, BadParameterLeavesTheSamplesUntouched) {
   Corte corte;
   MapaParametros p = parametrosBase();
   p.erase("maxSize");
-  EXPECT_THROW(procesaImagen(estandar(), corte.muestras.data(), &corte.dims, p, carpeta.en("data")), std::invalid_argument);
+  EXPECT_THROW(procesaImagen(estandar(), corte.muestras.data(), &corte.dims, p, carpeta.en("data")),
+               std::invalid_argument);
 }
 
 TEST_F(Pipeline, MissingDataFolderIsCreated) {

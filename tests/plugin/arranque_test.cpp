@@ -72,8 +72,8 @@ class Arranque : public QObject {
     QTemporaryDir referencia;
     Dimensiones dims{ancho, alto};
     MapaParametros atributos(original->atributosRef().mapa().begin(), original->atributosRef().mapa().end());
-    procesaImagen(Registro{std::cout, std::cerr}, esperado.data(), &dims, construyeMapa(atributos, {}, ValoresDialogo{}),
-                  referencia.path().toStdString());
+    procesaImagen(Registro{std::cout, std::cerr}, esperado.data(), &dims,
+                  construyeMapa(atributos, {}, ValoresDialogo{}), referencia.path().toStdString());
 
     Muestras<uint16_t> pintado = procesado->corte(0)->comoUShort();
     QVERIFY(std::equal(esperado.begin(), esperado.end(), pintado.begin(), pintado.end()));

@@ -89,7 +89,8 @@ TEST(EjecutaPipeline, RefusesExtentsItCannotCount) {
   std::vector<uint16_t> muestras(4, 7);
   for (Dimensiones d : {Dimensiones{-1, 4}, Dimensiones{4, -1}, Dimensiones{65536, 65536}}) {
     const Dimensiones antes = d;
-    EXPECT_THROW(ejecutaPipeline(Registro{std::cout, std::cerr}, muestras.data(), &d, kPorDefecto, "./data"), std::length_error);
+    EXPECT_THROW(ejecutaPipeline(Registro{std::cout, std::cerr}, muestras.data(), &d, kPorDefecto, "./data"),
+                 std::length_error);
     EXPECT_EQ(d.dim0, antes.dim0);
     EXPECT_EQ(d.dim1, antes.dim1);
   }
