@@ -152,9 +152,9 @@ struct Tramos {
 // L + floor(L m / 2^16) + 1, plus one, plus the entry past the stretch;
 // elsewhere the entry is sig's and the stretch ends, which is all there is
 // to do for 64 bands without a pixel (most, in a sparse region).
-void filaAvx512(const uint64_t* w, int nw, long long desde, const uint16_t* sig,
-                                            uint16_t* aqui, std::size_t paso, Tramos t, int porLinea, int m);
-void filaAvx2(const uint64_t* w, int nw, long long desde, const uint16_t* sig,
-                                      uint16_t* aqui, std::size_t paso, Tramos t, int porLinea, int m);
+void filaAvx512(const uint64_t* w, int nw, long long desde, const uint16_t* sig, uint16_t* aqui, std::size_t paso,
+                Tramos t, int porLinea, int m);
+void filaAvx2(const uint64_t* w, int nw, long long desde, const uint16_t* sig, uint16_t* aqui, std::size_t paso,
+              Tramos t, int porLinea, int m);
 
 }  // namespace banda_detalle
