@@ -12,6 +12,7 @@
 #include <initializer_list>
 
 #include "cociente.h"
+#include "cpu.h"
 #include "revision.h"
 
 namespace {
@@ -38,6 +39,12 @@ namespace {
 }  // namespace
 
 int main() {
+  // The quotient without the divider runs where the machine has FMA (and
+  // the diffusion then takes it): elsewhere there is nothing to check.
+  if (carriles() == Carriles::ninguno) {
+    std::printf("no FMA on this machine: nothing checked\n");
+    return 77;
+  }
   bool bien = true;
   for (float b : {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 2000.0f, 300.0f, 125.0f, 524287.0f}) {
     const Cuenta c =

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "cpu.h"
 #include "exponencial.h"
 #include "revision.h"
 
@@ -42,6 +43,12 @@ Cuenta revisaSinFma(uint64_t desde, uint64_t hasta) { return revisa<false>(desde
 }  // namespace
 
 int main() {
+  // The reading with FMA runs where the machine has it (and the diffusion
+  // then takes it): elsewhere there is nothing to check it on.
+  if (carriles() == Carriles::ninguno) {
+    std::printf("no FMA on this machine: nothing checked\n");
+    return 77;
+  }
   // Past 1/16 by a few thousand floats, where none may be vouched for.
   const uint32_t hasta = std::bit_cast<uint32_t>(0.0625f) + 4096;
   bool bien = true;

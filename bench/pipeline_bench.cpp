@@ -34,15 +34,13 @@ class Descarte : public std::streambuf {
   std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 };
 
-class SinSalida {
- public:
-  SinSalida() : anterior_(std::cout.rdbuf(&descarte_)) {}
-  ~SinSalida() { std::cout.rdbuf(anterior_); }
-
- private:
-  Descarte descarte_;
-  std::streambuf* anterior_;
-};
+// The detector's lines dropped: a sink whose streams write nowhere.
+const Registro& mudo() {
+  static Descarte descarte;
+  static std::ostream nada(&descarte);
+  static const Registro registro{nada, nada};
+  return registro;
+}
 
 // The detection's parameters of an untouched dialog, as the calls below
 // take them.
@@ -67,21 +65,20 @@ const Etapas& etapas(int lado) {
   static std::map<int, Etapas> cache;
   auto it = cache.find(lado);
   if (it != cache.end()) return it->second;
-  SinSalida silencio;
   Etapas& e = cache[lado];
   e.dims = {lado, lado};
   e.original = barrasConRuido(lado);
   e.suavizada.resize(e.original.size());
-  difusionAU16(e.original.data(), e.dims, 25, 1, 2000, 0.14, e.suavizada.data());
+  difusionAU16(mudo(), e.original.data(), e.dims, 25, 1, 2000, 0.14, e.suavizada.data());
   e.gradiente = gradienteAU16Referencia(e.suavizada.data(), e.dims, 2, 1);
   e.estirada = e.gradiente;
-  normalizaCDF(e.estirada.data(), e.dims, 0, 255, 5);
+  normalizaCDF(mudo(), e.estirada.data(), e.dims, 0, 255, 5);
   e.umbralizada = e.estirada;
-  umbralizacion(e.umbralizada.data(), e.dims, 150);
+  umbralizacion(mudo(), e.umbralizada.data(), e.dims, 150);
   e.etiquetada = e.umbralizada;
   Dimensiones d = e.dims;
-  e.hallazgos = buscaSegmentos(e.etiquetada.data(), &d, kSpeed, kNAng, kLMinLine, kMinSize, kMaxSize);
-  e.segmentos = podaHallazgos(e.etiquetada.data(), &d, e.hallazgos);
+  e.hallazgos = buscaSegmentos(mudo(), e.etiquetada.data(), &d, kSpeed, kNAng, kLMinLine, kMinSize, kMaxSize);
+  e.segmentos = podaHallazgos(mudo(), e.etiquetada.data(), &d, e.hallazgos);
   return e;
 }
 
@@ -95,13 +92,12 @@ std::string carpetaDatos() {
 void corridaCompleta(benchmark::State& state, const std::vector<uint16_t>& corte, Dimensiones dims) {
   const MapaParametros p = parametrosPorDefecto();
   const std::string datos = carpetaDatos();
-  SinSalida silencio;
   for (auto _ : state) {
     state.PauseTiming();
     std::vector<uint16_t> v = corte;
     Dimensiones d = dims;
     state.ResumeTiming();
-    procesaImagen(v.data(), &d, p, datos);
+    procesaImagen(mudo(), v.data(), &d, p, datos);
     benchmark::DoNotOptimize(v.data());
   }
 }
@@ -128,10 +124,9 @@ void CompletoEnMosaico(benchmark::State& state) {
 
 void Difusion(benchmark::State& state) {
   const Etapas& e = etapas(static_cast<int>(state.range(0)));
-  SinSalida silencio;
   std::vector<uint16_t> salida(e.original.size());
   for (auto _ : state) {
-    difusionAU16(e.original.data(), e.dims, 25, 1, 2000, 0.14, salida.data());
+    difusionAU16(mudo(), e.original.data(), e.dims, 25, 1, 2000, 0.14, salida.data());
     benchmark::DoNotOptimize(salida.data());
   }
 }
@@ -147,13 +142,12 @@ void Gradiente(benchmark::State& state) {
 
 void EstiramientoYUmbral(benchmark::State& state) {
   const Etapas& e = etapas(static_cast<int>(state.range(0)));
-  SinSalida silencio;
   for (auto _ : state) {
     state.PauseTiming();
     std::vector<uint16_t> v = e.gradiente;
     state.ResumeTiming();
-    normalizaCDF(v.data(), e.dims, 0, 255, 5);
-    umbralizacion(v.data(), e.dims, 150);
+    normalizaCDF(mudo(), v.data(), e.dims, 0, 255, 5);
+    umbralizacion(mudo(), v.data(), e.dims, 150);
     benchmark::DoNotOptimize(v.data());
   }
 }
@@ -162,7 +156,6 @@ void EstiramientoYUmbral(benchmark::State& state) {
 // detection parameters; the copy is not timed.
 template <typename Detecta>
 void sobreLaUmbralizada(benchmark::State& state, const Etapas& e, Detecta detecta) {
-  SinSalida silencio;
   for (auto _ : state) {
     state.PauseTiming();
     std::vector<uint16_t> v = e.umbralizada;
@@ -175,7 +168,7 @@ void sobreLaUmbralizada(benchmark::State& state, const Etapas& e, Detecta detect
 void Deteccion(benchmark::State& state) {
   const Etapas& e = etapas(static_cast<int>(state.range(0)));
   sobreLaUmbralizada(state, e, [](uint16_t* v, Dimensiones* d, auto... parametros) {
-    return hallaSegmentos(v, d, parametros...);
+    return hallaSegmentos(mudo(), v, d, parametros...);
   });
   state.counters["segmentos"] = [&] {
     double n = 0;
@@ -193,14 +186,13 @@ void Deteccion(benchmark::State& state) {
 void Rayos(benchmark::State& state) {
   const Etapas& e = etapas(static_cast<int>(state.range(0)));
   sobreLaUmbralizada(state, e, [](uint16_t* v, Dimensiones* d, auto... parametros) {
-    return buscaSegmentos(v, d, parametros...);
+    return buscaSegmentos(mudo(), v, d, parametros...);
   });
   // The regions the search keeps by size, labelled as the search labels them.
   std::vector<uint16_t> v = e.umbralizada;
   Dimensiones filasColumnas{e.dims.dim1, e.dims.dim0};
   const ListaRegiones kept = [&] {
-    SinSalida silencio;
-    return filtraTamano(etiquetaRegiones(v.data(), &filasColumnas, 255), kMaxSize, kMinSize);
+    return filtraTamano(mudo(), etiquetaRegiones(mudo(), v.data(), &filasColumnas, 255), kMaxSize, kMinSize);
   }();
   struct Region {
     bool guardada = false;
@@ -224,7 +216,6 @@ void Rayos(benchmark::State& state) {
 
 void Poda(benchmark::State& state) {
   const Etapas& e = etapas(static_cast<int>(state.range(0)));
-  SinSalida silencio;
   double antes = 0, pares = 0;
   for (const auto& [k, g] : e.hallazgos.grupos) {
     const auto n = static_cast<double>(g.size());
@@ -235,7 +226,7 @@ void Poda(benchmark::State& state) {
     state.PauseTiming();
     Hallazgos h = e.hallazgos;
     state.ResumeTiming();
-    benchmark::DoNotOptimize(podaHallazgos(e.etiquetada.data(), &e.dims, std::move(h)));
+    benchmark::DoNotOptimize(podaHallazgos(mudo(), e.etiquetada.data(), &e.dims, std::move(h)));
   }
   state.counters["antes"] = antes;
   state.counters["pares/MP"] = pares * 1e6 / (static_cast<double>(e.dims.dim0) * e.dims.dim1);
@@ -243,14 +234,13 @@ void Poda(benchmark::State& state) {
 
 void Etiquetado(benchmark::State& state) {
   const Etapas& e = etapas(static_cast<int>(state.range(0)));
-  SinSalida silencio;
   for (auto _ : state) {
     state.PauseTiming();
     std::vector<uint16_t> v = e.umbralizada;
     Dimensiones d{e.dims.dim1, e.dims.dim0};
     state.ResumeTiming();
-    const ListaRegiones lista = etiquetaRegiones(v.data(), &d, 255);
-    benchmark::DoNotOptimize(filtraTamano(lista, kMaxSize, kMinSize));
+    const ListaRegiones lista = etiquetaRegiones(mudo(), v.data(), &d, 255);
+    benchmark::DoNotOptimize(filtraTamano(mudo(), lista, kMaxSize, kMinSize));
   }
 }
 
@@ -259,14 +249,13 @@ void Etiquetado(benchmark::State& state) {
 void DeteccionDificil(benchmark::State& state) {
   const int lado = static_cast<int>(state.range(0));
   const std::vector<uint16_t> escena = escenaDificil(lado);
-  SinSalida silencio;
   double segmentos = 0;
   for (auto _ : state) {
     state.PauseTiming();
     std::vector<uint16_t> v = escena;
     Dimensiones d{lado, lado};
     state.ResumeTiming();
-    const MapaSegmentos m = hallaSegmentos(v.data(), &d, kSpeed, kNAng, kLMinLine, kMinSize, kMaxSize);
+    const MapaSegmentos m = hallaSegmentos(mudo(), v.data(), &d, kSpeed, kNAng, kLMinLine, kMinSize, kMaxSize);
     segmentos = 0;
     for (const auto& [k, g] : m) segmentos += static_cast<double>(g.size());
   }
@@ -276,16 +265,15 @@ void DeteccionDificil(benchmark::State& state) {
 void PinturaYFicheros(benchmark::State& state) {
   const Etapas& e = etapas(static_cast<int>(state.range(0)));
   const std::string datos = carpetaDatos();
-  SinSalida silencio;
   for (auto _ : state) {
     state.PauseTiming();
     std::vector<uint16_t> v = e.original;
     state.ResumeTiming();
-    pintaSegmentos(v.data(), &e.dims, e.segmentos, 'n');
-    escribeLongitudes(e.segmentos, datos + "/dataLen.dat");
-    escribeAngulos(e.segmentos, datos + "/dataAng.dat");
-    escribeHistograma(histogramaLongitudes(e.segmentos, 10), datos + "/histoLen.dat");
-    escribeHistograma(histogramaAngulos(e.segmentos, 10), datos + "/histoAng.dat");
+    pintaSegmentos(mudo(), v.data(), &e.dims, e.segmentos, 'n');
+    escribeLongitudes(mudo(), e.segmentos, datos + "/dataLen.dat");
+    escribeAngulos(mudo(), e.segmentos, datos + "/dataAng.dat");
+    escribeHistograma(mudo(), histogramaLongitudes(e.segmentos, 10), datos + "/histoLen.dat");
+    escribeHistograma(mudo(), histogramaAngulos(e.segmentos, 10), datos + "/histoAng.dat");
     benchmark::DoNotOptimize(v.data());
   }
 }

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -37,11 +36,7 @@ Corrida corrida(decltype(&procesaImagen) procesa, Dimensiones dims, const std::v
   std::filesystem::remove_all(carpeta, ec);
   Corrida c{dims, muestras, "", "", ""};
   std::ostringstream salida, errores;
-  std::streambuf* const coutAntes = std::cout.rdbuf(salida.rdbuf());
-  std::streambuf* const cerrAntes = std::cerr.rdbuf(errores.rdbuf());
-  procesa(c.muestras.data(), &c.dims, p, carpeta.string());
-  std::cout.rdbuf(coutAntes);
-  std::cerr.rdbuf(cerrAntes);
+  procesa(Registro{salida, errores}, c.muestras.data(), &c.dims, p, carpeta.string());
   c.salida = salida.str();
   c.errores = errores.str();
   for (const char* f : {"dataLen.dat", "dataAng.dat", "histoLen.dat", "histoAng.dat"})

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "cpu.h"
 #include "pasos.h"
 
 // A bound on what is left of a ray that the region's outline cannot give:
@@ -80,14 +81,14 @@ class LineasRegion {
 
 class CotaBanda {
  public:
-  // Whether the machine has the lanes the counts are built with (sixteen
-  // or eight 32-bit lanes, AVX-512BW or AVX2), no wider than carriles.
-  static bool disponible(int carriles);
+  // Whether the counts can be built: they are built in vector lanes
+  // (AVX-512BW or AVX2), the widest in use (cpu.h).
+  static bool disponible();
 
   // The counts for the rays of `pasos` from the start pixels of `lineas`
   // (only theirs are asked for); false when none are kept (no start pixel,
   // or the box is too large for them: more than `limite` counts).
-  bool prepara(LineasRegion& lineas, const PasosAngulo& pasos, int carriles,
+  bool prepara(LineasRegion& lineas, const PasosAngulo& pasos,
                std::size_t limite = std::numeric_limits<std::size_t>::max());
 
   // Where the counts of the ray from (x0, y0), a pixel of the region, lie.
@@ -121,3 +122,39 @@ class CotaBanda {
   std::vector<uint16_t> cuentas_;
   std::vector<uint16_t> largos_, despues_;
 };
+
+// The counts' rows in vector lanes (banda_avx.cpp), which CotaBanda builds
+// its table with.
+namespace banda_detalle {
+
+// The 64 bits of w (nw words) from bit pos on; bits outside w read 0.
+inline uint64_t extrae(const uint64_t* w, int nw, long long pos) {
+  if (pos <= -64 || pos >= 64LL * nw) return 0;
+  const long long q = pos >= 0 ? pos / 64 : -((-pos + 63) / 64);
+  const int s = static_cast<int>(pos - 64 * q);
+  const uint64_t bajo = q >= 0 ? w[q] : 0;
+  const uint64_t alto = q + 1 < nw ? w[q + 1] : 0;
+  return s == 0 ? bajo : (bajo >> s) | (alto << (64 - s));
+}
+
+// What each band's running stretch needs as the rows are built from the
+// last line back: its length so far (0 where the line holds no pixel in the
+// band) and the entry of the line just past it.
+struct Tramos {
+  uint16_t* largo;
+  uint16_t* despues;
+};
+
+// Row aqui of the counts from row sig, the widened line w (its bits from
+// desde on, paso entries, a multiple of 64) telling which bands hold a
+// pixel: where one does, the stretch grows by this line and the entry is
+// the bound of its samples, porLinea times its length L at most and at most
+// L + floor(L m / 2^16) + 1, plus one, plus the entry past the stretch;
+// elsewhere the entry is sig's and the stretch ends, which is all there is
+// to do for 64 bands without a pixel (most, in a sparse region).
+void filaAvx512(const uint64_t* w, int nw, long long desde, const uint16_t* sig, uint16_t* aqui, std::size_t paso,
+                Tramos t, int porLinea, int m);
+void filaAvx2(const uint64_t* w, int nw, long long desde, const uint16_t* sig, uint16_t* aqui, std::size_t paso,
+              Tramos t, int porLinea, int m);
+
+}  // namespace banda_detalle

@@ -3,46 +3,42 @@
 #include <cstdint>
 #include <vector>
 
-#include "gradiente.h"
+#include "registro.h"
 #include "tipos.h"
+
+// How the fast reading divides a window's differences by its count: with
+// the vector lanes, without the divider unless the image holds a positive
+// value below 2^-98, which whole-numbered slices seldom come to
+// (`rapidos`, what the run does); or with it throughout (`conDivisor`, so
+// that the tests hold that reading to the plain one too).
+enum class Cocientes { rapidos, conDivisor };
 
 // Perona-Malik diffusion over the eight neighbours. Differences are taken
 // over the positive samples of each 3x3 window only, which also decides the
 // border and zero regions. opcion 1 is the exponential conduction, 2 the
-// rational one; any other option leaves the image as it is (and says so on
-// stderr). The input is not changed. Rows are shared among the cores; the
-// result is the same for any number of them.
-std::vector<float> difusionAnisotropica(const uint16_t* imagen, const Dimensiones& dims,
-                                        int iteraciones, int opcion, int kappa, double delta_t);
+// rational one; any other option leaves the image as it is (and says so in
+// the sink's warnings). Writes its opening lines to the sink. The input is
+// not changed. Rows are shared among the cores; the result is the same for
+// any number of them, and in any lanes (cpu.h).
+std::vector<float> difusionAnisotropica(const Registro& registro, const uint16_t* imagen, const Dimensiones& dims,
+                                        int iteraciones, int opcion, int kappa, double delta_t,
+                                        Cocientes cocientes = Cocientes::rapidos);
 // The same computed plainly, one full-size array per difference, flux and sum
 // as the scheme reads: the check the fast one is held to.
-std::vector<float> difusionAnisotropicaReferencia(const uint16_t* imagen, const Dimensiones& dims,
-                                                  int iteraciones, int opcion, int kappa, double delta_t);
+std::vector<float> difusionAnisotropicaReferencia(const Registro& registro, const uint16_t* imagen,
+                                                  const Dimensiones& dims, int iteraciones, int opcion, int kappa,
+                                                  double delta_t);
 
 // flotanteAU16 of difusionAnisotropica's result, written to the dim0 x dim1
 // values of salida (which may be imagen itself) without a full-size array
 // of floats or a second array of samples.
-void difusionAU16(const uint16_t* imagen, const Dimensiones& dims, int iteraciones, int opcion, int kappa,
-                  double delta_t, uint16_t* salida);
+void difusionAU16(const Registro& registro, const uint16_t* imagen, const Dimensiones& dims, int iteraciones,
+                  int opcion, int kappa, double delta_t, uint16_t* salida, Cocientes cocientes = Cocientes::rapidos);
 
 // The conduction of each difference as the fast diffusion takes it: for
 // opcion 1 exp(-q), q = (g/kappa)^2 in single precision, the exponential in
 // double precision rounded to float, as the library gives it.
 std::vector<float> conducciones(const std::vector<float>& gradientes, int kappa, int opcion);
-
-// The fast diffusion has vector readings for processors with AVX-512 and
-// with AVX2 and FMA, and a plain one for the rest; `avx2` and `basico` cap
-// the choice (so tests on any machine can hold each reading it has to the
-// oracle). Returns whether a vector reading is in use.
-enum class JuegoDifusion { automatico, avx2, basico };
-bool juegoDifusion(JuegoDifusion juego);
-
-// The vector readings divide a window's differences by its count without
-// the divider unless the image holds a positive value below 2^-98, which
-// whole-numbered slices seldom come to; `siempre` makes them divide as the
-// plain reading does throughout, so tests can hold that reading to the
-// oracle too.
-void cocientesConDivisor(bool siempre);
 
 // Correlation with a k x k kernel over the positive window elements only,
 // divided by how many there are; outside the image counts as not positive.
@@ -58,10 +54,6 @@ std::vector<float> sumaPonderada8(int dx, int dy, double dd, const Dimensiones& 
                                   const float* fN, const float* fS, const float* fW,
                                   const float* fE, const float* fNE, const float* fSE,
                                   const float* fSW, const float* fNW);
-
-// A value truncated toward zero to 64 bits, keeping the low 16: negative
-// values wrap, NaN and values beyond the 64-bit range give 0.
-uint16_t dobleAU16(double v);
 
 // dobleAU16 of each of the first cuenta values.
 std::vector<uint16_t> flotanteAU16(const float* valores, int cuenta);

@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "registro.h"
 #include "tipos.h"
 
 // One run of the detector as the plug-in and the batch tool make it: on a
@@ -12,7 +13,7 @@
 // samples and extents as they were. The result files go to carpetaDatos. Throws what the
 // pipeline throws, and std::length_error for negative extents or ones the
 // pipeline cannot count in an int.
-void ejecutaPipeline(uint16_t* muestras, Dimensiones* dims, const MapaParametros& parametros,
+void ejecutaPipeline(const Registro& registro, uint16_t* muestras, Dimensiones* dims, const MapaParametros& parametros,
                      const std::string& carpetaDatos);
 
 // What to tell the user of an exception that stopped a run: its own text,

@@ -4,14 +4,12 @@
 #include <cmath>
 #include <cstddef>
 #include <fstream>
-#include <iostream>
+#include <ostream>
 #include <vector>
 
 #include "enteros.h"
 
 namespace {
-
-constexpr double kPi = 3.1415926536;
 
 double grados(const Segmento& s) { return (s.angulo * 180) / kPi; }
 
@@ -21,22 +19,24 @@ std::size_t numSegmentos(const MapaSegmentos& segmentos) {
   return n;
 }
 
-void avisaNoEscrito(const std::string& ruta) { std::cerr << "Can't write: " << ruta << '\n'; }
+void avisaNoEscrito(const Registro& registro, const std::string& ruta) {
+  registro.avisos << "Can't write: " << ruta << '\n';
+}
 
 // Writes the count and one value per segment; the stream's default notation
 // is the general format with 6 significant digits.
 template <class Valor>
-void escribeValores(const MapaSegmentos& segmentos, const std::string& ruta, Valor valor) {
+void escribeValores(const Registro& registro, const MapaSegmentos& segmentos, const std::string& ruta, Valor valor) {
   std::ofstream salida(ruta, std::ios::out | std::ios::trunc);
   if (!salida) {
-    avisaNoEscrito(ruta);
+    avisaNoEscrito(registro, ruta);
     return;
   }
   salida << numSegmentos(segmentos) << '\n';
   for (const auto& [clave, grupo] : segmentos)
     for (const Segmento& s : grupo) salida << valor(s) << '\n';
   salida.close();
-  if (!salida) avisaNoEscrito(ruta);
+  if (!salida) avisaNoEscrito(registro, ruta);
 }
 
 // nBins + 1 entries of zero counts; a negative bin count gives no entry
@@ -57,12 +57,12 @@ void cuenta(Histograma& h, int indice) {
 
 }  // namespace
 
-void escribeLongitudes(const MapaSegmentos& segmentos, const std::string& ruta) {
-  escribeValores(segmentos, ruta, [](const Segmento& s) { return s.longitud; });
+void escribeLongitudes(const Registro& registro, const MapaSegmentos& segmentos, const std::string& ruta) {
+  escribeValores(registro, segmentos, ruta, [](const Segmento& s) { return s.longitud; });
 }
 
-void escribeAngulos(const MapaSegmentos& segmentos, const std::string& ruta) {
-  escribeValores(segmentos, ruta, grados);
+void escribeAngulos(const Registro& registro, const MapaSegmentos& segmentos, const std::string& ruta) {
+  escribeValores(registro, segmentos, ruta, grados);
 }
 
 Histograma histogramaLongitudes(const MapaSegmentos& segmentos, int nBins) {
@@ -108,15 +108,15 @@ Histograma histogramaAngulos(const MapaSegmentos& segmentos, int nBins) {
   return h;
 }
 
-void escribeHistograma(const Histograma& h, const std::string& ruta) {
+void escribeHistograma(const Registro& registro, const Histograma& h, const std::string& ruta) {
   std::ofstream salida(ruta, std::ios::out | std::ios::trunc);
   if (!salida) {
-    avisaNoEscrito(ruta);
+    avisaNoEscrito(registro, ruta);
     return;
   }
   salida << h.nBins << '\n';
   const int filas = std::min<int>(h.nBins, static_cast<int>(std::min(h.valores.size(), h.cuentas.size())));
   for (int b = 0; b < filas; ++b) salida << h.valores[b] << '\t' << h.cuentas[b] << '\n';
   salida.close();
-  if (!salida) avisaNoEscrito(ruta);
+  if (!salida) avisaNoEscrito(registro, ruta);
 }

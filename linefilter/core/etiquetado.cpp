@@ -2,20 +2,11 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <iostream>
+#include <ostream>
 #include <vector>
 
-namespace {
-
-std::size_t numMuestras(const Dimensiones* dims) {
-  if (dims->dim0 <= 0 || dims->dim1 <= 0) return 0;
-  return static_cast<std::size_t>(dims->dim0) * static_cast<std::size_t>(dims->dim1);
-}
-
-}  // namespace
-
-int creceRegion(uint16_t* imagen, const Dimensiones* dims, int fila, int columna, int etiqueta,
-                int valor) {
+int creceRegion(const Registro& registro, uint16_t* imagen, const Dimensiones* dims, int fila, int columna,
+                int etiqueta, int valor) {
   const int filas = dims->dim0;
   const int columnas = dims->dim1;
   const auto ancho = static_cast<std::size_t>(columnas);
@@ -57,7 +48,7 @@ int creceRegion(uint16_t* imagen, const Dimensiones* dims, int fila, int columna
     // The growth ends here by design: whatever is still unmarked is picked up
     // again by the caller's scan as further regions.
     if (r == filas - 2 && c == columnas - 2) {
-      std::cout << "entro lim\n";
+      registro.salida << "entro lim\n";
       break;
     }
     if (frente == cola.size()) break;
@@ -70,25 +61,25 @@ int creceRegion(uint16_t* imagen, const Dimensiones* dims, int fila, int columna
   return tamano;
 }
 
-ListaRegiones etiquetaRegiones(uint16_t* imagen, const Dimensiones* dims, int valor) {
+ListaRegiones etiquetaRegiones(const Registro& registro, uint16_t* imagen, const Dimensiones* dims, int valor) {
   // Labels are written straight into the image: a sample once labelled no
   // longer equals the value, so the scan grows each region exactly once, from
   // its first sample in storage order.
-  const std::size_t n = numMuestras(dims);
+  const std::size_t n = numMuestras(*dims);
   ListaRegiones lista;
   const int columnas = dims->dim1;
   int etiqueta = valor + 1;
   for (std::size_t i = 0; i < n; ++i) {
     if (imagen[i] != valor) continue;
     if (etiqueta > 65535) {
-      std::cerr << "Region labelling stopped: no 16-bit label is left after "
+      registro.avisos << "Region labelling stopped: no 16-bit label is left after "
                 << lista.numRegiones << " regions; the remaining samples of value " << valor
                 << " stay unlabelled\n";
       break;
     }
     const int fila = static_cast<int>(i / static_cast<std::size_t>(columnas));
     const int columna = static_cast<int>(i % static_cast<std::size_t>(columnas));
-    const int tamano = creceRegion(imagen, dims, fila, columna, etiqueta, valor);
+    const int tamano = creceRegion(registro, imagen, dims, fila, columna, etiqueta, valor);
     lista.etiquetas.push_back(etiqueta);
     lista.tamanos.push_back(tamano);
     ++lista.numRegiones;
@@ -97,7 +88,7 @@ ListaRegiones etiquetaRegiones(uint16_t* imagen, const Dimensiones* dims, int va
   return lista;
 }
 
-ListaRegiones filtraTamano(const ListaRegiones& lista, int maxSize, int minSize) {
+ListaRegiones filtraTamano(const Registro& registro, const ListaRegiones& lista, int maxSize, int minSize) {
   ListaRegiones filtrada;
   for (int k = 0; k < lista.numRegiones; ++k) {
     const int tamano = lista.tamanos[k];
@@ -107,6 +98,6 @@ ListaRegiones filtraTamano(const ListaRegiones& lista, int maxSize, int minSize)
       ++filtrada.numRegiones;
     }
   }
-  std::cout << "N lista= " << filtrada.numRegiones << '\n';
+  registro.salida << "N lista= " << filtrada.numRegiones << '\n';
   return filtrada;
 }

@@ -5,22 +5,6 @@
 
 #include "tipos.h"
 
-// Rows form of an image: element [i][j] is sample (i, j); the row count is
-// dim0 and the row length dim1.
-template <class T>
-using Filas = std::vector<std::vector<T>>;
-
-// A copy of a flat image in rows form.
-Filas<uint16_t> aFilas(const uint16_t* imagen, const Dimensiones& dims);
-
-// A rows form of the given size, every element 0. A negative size counts as 0.
-template <class T>
-Filas<T> nuevasFilas(int filas, int columnas) {
-  const std::size_t nf = filas > 0 ? static_cast<std::size_t>(filas) : 0;
-  const std::size_t nc = columnas > 0 ? static_cast<std::size_t>(columnas) : 0;
-  return Filas<T>(nf, std::vector<T>(nc));
-}
-
 // w x w Gaussian weights of standard deviation sigma, normalised to sum 1.
 // The coordinates are a - (w-1)/2, so an even kernel is not centred: with
 // w = 2 the largest weight is at [0][0].

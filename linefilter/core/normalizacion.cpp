@@ -2,24 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <iostream>
+#include <ostream>
 #include <vector>
 
+#include "enteros.h"
+
 namespace {
-
-std::size_t numMuestras(const Dimensiones& d) {
-  if (d.dim0 <= 0 || d.dim1 <= 0) return 0;
-  return static_cast<std::size_t>(d.dim0) * static_cast<std::size_t>(d.dim1);
-}
-
-// Truncation toward zero to 32 bits; NaN and values out of range give
-// INT32_MIN, whose low 16 bits are 0 (so a stretch of a uniform image, 0 times
-// an infinite scale, gives 0).
-int32_t truncaA32(float v) {
-  const double d = v;
-  if (!(d > -2147483649.0 && d < 2147483648.0)) return INT32_MIN;
-  return static_cast<int32_t>(d);
-}
 
 uint16_t bajos16(int64_t v) { return static_cast<uint16_t>(static_cast<uint64_t>(v)); }
 
@@ -49,7 +37,7 @@ Histograma histograma(const uint16_t* imagen, const Dimensiones& dims) {
   return h;
 }
 
-void normalizaCDF(uint16_t* imagen, const Dimensiones& dims, int salidaMin, int salidaMax,
+void normalizaCDF(const Registro& registro, uint16_t* imagen, const Dimensiones& dims, int salidaMin, int salidaMax,
                   int porcentaje) {
   const std::size_t n = numMuestras(dims);
   const Histograma h = histograma(imagen, dims);
@@ -65,7 +53,7 @@ void normalizaCDF(uint16_t* imagen, const Dimensiones& dims, int salidaMin, int 
       break;
     }
   }
-  std::cout << "MIN CDF: " << bajo << std::endl;
+  registro.salida << "MIN CDF: " << bajo << std::endl;
 
   // Bin 0 stays out of the upper cut: a mostly black image keeps its scale.
   int alto = salidaMax;
@@ -77,7 +65,7 @@ void normalizaCDF(uint16_t* imagen, const Dimensiones& dims, int salidaMin, int 
       break;
     }
   }
-  std::cout << "MAX CDF: " << alto << std::endl;
+  registro.salida << "MAX CDF: " << alto << std::endl;
 
   const float escala = static_cast<float>(int64_t{salidaMax} - salidaMin) /
                        static_cast<float>(int64_t{alto} - bajo);
@@ -89,18 +77,20 @@ void normalizaCDF(uint16_t* imagen, const Dimensiones& dims, int salidaMin, int 
     if (v < bajo)
       tabla[static_cast<std::size_t>(v)] = bajos16(salidaMin);
     else if (v <= alto)
-      tabla[static_cast<std::size_t>(v)] = bajos16(truncaA32(static_cast<float>(v - bajo) * escala + base));
+      // A NaN (a uniform image's 0 times its infinite scale) truncates to
+      // INT32_MIN, whose low 16 bits are 0.
+      tabla[static_cast<std::size_t>(v)] = bajos16(truncaEntero32(static_cast<float>(v - bajo) * escala + base));
     else
       tabla[static_cast<std::size_t>(v)] = bajos16(salidaMax);
   }
   for (std::size_t i = 0; i < n; ++i) imagen[i] = tabla[imagen[i]];
 }
 
-void umbralizacion(uint16_t* imagen, const Dimensiones& dims, int th) {
+void umbralizacion(const Registro& registro, uint16_t* imagen, const Dimensiones& dims, int th) {
   int maximo = 0;
   int minimo = 0;
   minMaxImagen(imagen, dims, maximo, minimo);
-  std::cout << "MAX MIN " << maximo << " " << minimo << std::endl;
+  registro.salida << "MAX MIN " << maximo << " " << minimo << std::endl;
   const std::size_t n = numMuestras(dims);
   for (std::size_t i = 0; i < n; ++i)
     imagen[i] = static_cast<uint16_t>(imagen[i] > th ? maximo : minimo);

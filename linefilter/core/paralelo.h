@@ -144,9 +144,3 @@ void enBandasPorPasos(std::size_t n0, std::size_t n1, int pasos, Paso paso) {
   for (std::thread& t : bandas) t.join();
   fallo.relanza();
 }
-
-// Runs banda(desde, hasta) over the bands of enBandasPorPasos, once.
-template <typename Banda>
-void enBandas(std::size_t n0, std::size_t n1, Banda banda) {
-  enBandasPorPasos(n0, n1, 1, [&banda](std::size_t desde, std::size_t hasta, int) { banda(desde, hasta); });
-}

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstddef>
 #include <filesystem>
-#include <iostream>
+#include <ostream>
 #include <memory>
 #include <system_error>
 #include <utility>
@@ -32,27 +32,22 @@ constexpr int kPorcentaje = 5;
 // Painting stays a little below the picture's brightest sample.
 constexpr uint16_t kDistanciaPintura = 150;
 
-std::size_t numMuestras(const Dimensiones* dims) {
-  if (dims->dim0 <= 0 || dims->dim1 <= 0) return 0;
-  return static_cast<std::size_t>(dims->dim0) * static_cast<std::size_t>(dims->dim1);
-}
-
 int aEnteroFlotante(float v) { return truncaEntero32(std::floor(v)); }
 
-void preparaCarpeta(const std::string& carpeta) {
+void preparaCarpeta(const Registro& registro, const std::string& carpeta) {
   std::error_code error;
   if (std::filesystem::is_directory(carpeta, error)) return;
   std::filesystem::create_directories(carpeta, error);
-  if (error) std::cerr << "Can't create: " << carpeta << " (" << error.message() << ")\n";
+  if (error) registro.avisos << "Can't create: " << carpeta << " (" << error.message() << ")\n";
 }
 
 }  // namespace
 
-void pintaSegmentos(uint16_t* imagen, const Dimensiones* dims, const MapaSegmentos& segmentos,
+void pintaSegmentos(const Registro& registro, uint16_t* imagen, const Dimensiones* dims, const MapaSegmentos& segmentos,
                     char tipo) {
   const int columnas = dims->dim0;
   const int filas = dims->dim1;
-  const std::size_t n = numMuestras(dims);
+  const std::size_t n = numMuestras(*dims);
 
   const uint16_t maximo = n ? *std::max_element(imagen, imagen + n) : uint16_t(0);
   // Below 150 the value wraps: a maximum of 100 paints 65486.
@@ -60,7 +55,7 @@ void pintaSegmentos(uint16_t* imagen, const Dimensiones* dims, const MapaSegment
 
   if (tipo == 'c') std::fill(imagen, imagen + n, uint16_t(0));
 
-  std::cout << "Painting SL " << segmentos.size() << '\n';
+  registro.salida << "Painting SL " << segmentos.size() << '\n';
   for (const auto& [clave, grupo] : segmentos) {
     for (const Segmento& s : grupo) {
       const int X = truncaEntero32(s.x1);
@@ -69,7 +64,7 @@ void pintaSegmentos(uint16_t* imagen, const Dimensiones* dims, const MapaSegment
       // on it (a quarter turn, for one, stays in its column).
       const float a = static_cast<float>(s.angulo);
       const float L = static_cast<float>(s.longitud);
-      std::cout << X << ", " << Y << ", " << a << ", " << L << '\n';
+      registro.salida << X << ", " << Y << ", " << a << ", " << L << '\n';
       if (!(L > 0)) continue;
       const float c = std::cos(a);
       const float sn = std::sin(a);
@@ -93,8 +88,8 @@ void pintaSegmentos(uint16_t* imagen, const Dimensiones* dims, const MapaSegment
 namespace {
 
 // The run, with its stages' fast readings or their plain ones.
-void corre(uint16_t* muestras, Dimensiones* dims, const MapaParametros& parametros, const std::string& carpetaDatos,
-           bool plano) {
+void corre(const Registro& registro, uint16_t* muestras, Dimensiones* dims, const MapaParametros& parametros,
+           const std::string& carpetaDatos, bool plano) {
   const int nAng = aEntero(parametro(parametros, "nAng"));
   // Read only so that a bad value stops the run like the others.
   aEntero(parametro(parametros, "lLine"));
@@ -104,7 +99,7 @@ void corre(uint16_t* muestras, Dimensiones* dims, const MapaParametros& parametr
   const int maxSize = aEntero(parametro(parametros, "maxSize"));
   const int nBins = aEntero(parametro(parametros, "nBins"));
   const char tipoOutput = parametro(parametros, "tipoOutput")[0];
-  std::cout << "Tipo Salida: " << tipoOutput << '\n';
+  registro.salida << "Tipo Salida: " << tipoOutput << '\n';
 
   // The stages' own parameters are converted before any stage runs, so that a
   // bad value stops the run with the caller's samples untouched.
@@ -121,7 +116,7 @@ void corre(uint16_t* muestras, Dimensiones* dims, const MapaParametros& parametr
   // Detection paints over the picture as it was before any stage, so the
   // stages then work on a slice of their own and the caller's samples stay
   // the picture; otherwise they work on the caller's samples.
-  const std::size_t n = numMuestras(dims);
+  const std::size_t n = numMuestras(*dims);
   std::unique_ptr<uint16_t[]> propia;
   uint16_t* etapa = muestras;
   if (deteccion) {
@@ -132,18 +127,18 @@ void corre(uint16_t* muestras, Dimensiones* dims, const MapaParametros& parametr
   }
 
   if (suavizado) {
-    std::cout << "nIts: " << nIts << '\n';
+    registro.salida << "nIts: " << nIts << '\n';
     if (plano) {
       const std::vector<float> f =
-          difusionAnisotropicaReferencia(muestras, *dims, nIts, kOpcionDifusion, kKappa, kDeltaT);
+          difusionAnisotropicaReferencia(registro, muestras, *dims, nIts, kOpcionDifusion, kKappa, kDeltaT);
       std::copy_n(flotanteAU16(f.data(), static_cast<int>(f.size())).begin(), n, etapa);
     } else {
-      difusionAU16(muestras, *dims, nIts, kOpcionDifusion, kKappa, kDeltaT, etapa);
+      difusionAU16(registro, muestras, *dims, nIts, kOpcionDifusion, kKappa, kDeltaT, etapa);
     }
   }
 
   if (conGradiente) {
-    std::cout << "s: " << s << ", " << w << '\n';
+    registro.salida << "s: " << s << ", " << w << '\n';
     if (plano) {
       const std::vector<uint16_t> g = gradienteAU16Referencia(etapa, *dims, w, s);
       std::copy(g.begin(), g.end(), etapa);
@@ -152,36 +147,36 @@ void corre(uint16_t* muestras, Dimensiones* dims, const MapaParametros& parametr
     }
   }
 
-  normalizaCDF(etapa, *dims, kSalidaMin, kSalidaMax, kPorcentaje);
+  normalizaCDF(registro, etapa, *dims, kSalidaMin, kSalidaMax, kPorcentaje);
 
   if (umbral) {
-    std::cout << "Umbralizacion\n";
-    umbralizacion(etapa, *dims, th);
+    registro.salida << "Umbralizacion\n";
+    umbralizacion(registro, etapa, *dims, th);
   }
 
   if (!deteccion) return;
 
-  std::cout << "Line Detection\n";
+  registro.salida << "Line Detection\n";
   std::swap(dims->dim0, dims->dim1);
-  const MapaSegmentos resultado = hallaSegmentos(etapa, dims, speed, nAng, lMinLine, minSize, maxSize,
+  const MapaSegmentos resultado = hallaSegmentos(registro, etapa, dims, speed, nAng, lMinLine, minSize, maxSize,
                                                  plano ? Recorrido::completo : Recorrido::porCajas);
-  pintaSegmentos(muestras, dims, resultado, tipoOutput);
+  pintaSegmentos(registro, muestras, dims, resultado, tipoOutput);
 
-  preparaCarpeta(carpetaDatos);
-  escribeLongitudes(resultado, carpetaDatos + "/dataLen.dat");
-  escribeAngulos(resultado, carpetaDatos + "/dataAng.dat");
-  escribeHistograma(histogramaLongitudes(resultado, nBins), carpetaDatos + "/histoLen.dat");
-  escribeHistograma(histogramaAngulos(resultado, nBins), carpetaDatos + "/histoAng.dat");
+  preparaCarpeta(registro, carpetaDatos);
+  escribeLongitudes(registro, resultado, carpetaDatos + "/dataLen.dat");
+  escribeAngulos(registro, resultado, carpetaDatos + "/dataAng.dat");
+  escribeHistograma(registro, histogramaLongitudes(resultado, nBins), carpetaDatos + "/histoLen.dat");
+  escribeHistograma(registro, histogramaAngulos(resultado, nBins), carpetaDatos + "/histoAng.dat");
 }
 
 }  // namespace
 
-void procesaImagen(uint16_t* muestras, Dimensiones* dims, MapaParametros parametros,
+void procesaImagen(const Registro& registro, uint16_t* muestras, Dimensiones* dims, MapaParametros parametros,
                    const std::string& carpetaDatos) {
-  corre(muestras, dims, parametros, carpetaDatos, false);
+  corre(registro, muestras, dims, parametros, carpetaDatos, false);
 }
 
-void procesaImagenReferencia(uint16_t* muestras, Dimensiones* dims, MapaParametros parametros,
+void procesaImagenReferencia(const Registro& registro, uint16_t* muestras, Dimensiones* dims, MapaParametros parametros,
                              const std::string& carpetaDatos) {
-  corre(muestras, dims, parametros, carpetaDatos, true);
+  corre(registro, muestras, dims, parametros, carpetaDatos, true);
 }

@@ -4,7 +4,8 @@
 #include <deque>
 
 #include "fondo.h"
-#include "segmentos.h"
+#include "registro.h"
+#include "segmento.h"
 #include "tipos.h"
 
 // Pruning of one region's segments against the labelled slice (labels >= 256
@@ -21,7 +22,7 @@ std::deque<Segmento> optimiza0(const uint16_t* imagen, const Dimensiones* dims,
 // Compares every pair whose directions differ by at most `paso` (or are that
 // close to opposite), printing "signo: " for each; tolerance 5 across the
 // vertical, 20 otherwise.
-std::deque<Segmento> optimiza1(const uint16_t* imagen, const Dimensiones* dims,
+std::deque<Segmento> optimiza1(const Registro& registro, const uint16_t* imagen, const Dimensiones* dims,
                                std::deque<Segmento> segmentos, double paso,
                                const SumasFondo* sumas = nullptr);
 
@@ -29,7 +30,7 @@ std::deque<Segmento> optimiza1(const uint16_t* imagen, const Dimensiones* dims,
 // rules read: the check the linked passes above are held to.
 std::deque<Segmento> optimiza0Referencia(const uint16_t* imagen, const Dimensiones* dims,
                                          std::deque<Segmento> segmentos);
-std::deque<Segmento> optimiza1Referencia(const uint16_t* imagen, const Dimensiones* dims,
+std::deque<Segmento> optimiza1Referencia(const Registro& registro, const uint16_t* imagen, const Dimensiones* dims,
                                          std::deque<Segmento> segmentos, double paso);
 
 // Two segments are distinct only when both the path between their starts and

@@ -48,7 +48,8 @@ void FiltroPlugin::runFilter(FilterVolume* volume, QWidget* parent) {
     }
     Dimensiones dims{ancho_, alto_};
     const CarpetaResultados carpeta = carpetaResultados();
-    ejecutaPipeline(volume->samples(), &dims, *parametros, QFile::encodeName(carpeta.ruta).toStdString());
+    ejecutaPipeline(Registro{std::cout, std::cerr}, volume->samples(), &dims, *parametros,
+                    QFile::encodeName(carpeta.ruta).toStdString());
     if (!carpeta.motivo.isEmpty()) avisaCarpeta(carpeta, parent);
   } catch (const std::exception& e) {
     const std::string texto = motivoDeParada(e);

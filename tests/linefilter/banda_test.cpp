@@ -3,6 +3,7 @@
 // lines at many slopes and the diagonals, with each lane width the machine
 // has.
 #include "banda.h"
+#include "carriles.h"
 
 #include <gtest/gtest.h>
 
@@ -48,9 +49,19 @@ std::vector<Escena> escenas() {
   return e;
 }
 
-TEST(CotaBanda, NeverBelowWhatACountCanStillGainOnAnyRay) {
-  for (int carriles : {16, 8}) {
-    if (!CotaBanda::disponible(carriles)) continue;
+// The counts are built in vector lanes: in each the machine has.
+class CotaBandaEnCarriles : public PorCarriles {
+ protected:
+  void SetUp() override {
+    PorCarriles::SetUp();
+    if (!IsSkipped() && !CotaBanda::disponible()) GTEST_SKIP() << "no counts without vector lanes";
+  }
+};
+INSTANTIATE_TEST_SUITE_P(Carriles, CotaBandaEnCarriles, PorCarriles::todos(), PorCarriles::nombre);
+
+TEST_P(CotaBandaEnCarriles, NeverBelowWhatACountCanStillGainOnAnyRay) {
+  const std::string carriles = PorCarriles::nombreDe(GetParam());
+  {
     for (Escena& s : escenas()) {
       int x0 = s.c, y0 = s.r, x1 = -1, y1 = -1;
       for (int y = 0; y < s.r; ++y)
@@ -71,7 +82,7 @@ TEST(CotaBanda, NeverBelowWhatACountCanStillGainOnAnyRay) {
         CotaBanda banda;
         for (int a = 0; a < 64; ++a) {
           const PasosAngulo pasos = pasosAngulo(a * 6.2831853072 / 128, 160, std::max(s.c, s.r));
-          ASSERT_TRUE(banda.prepara(lineas, pasos, carriles));
+          ASSERT_TRUE(banda.prepara(lineas, pasos));
           for (const auto& [x, y] : inicios) {
             // What a search from u adds: each run it finds adds one more
             // than its length, and the sample after the run's end is
@@ -96,9 +107,7 @@ TEST(CotaBanda, NeverBelowWhatACountCanStillGainOnAnyRay) {
 }
 
 // Where no region pixel lies near the rest of a ray, the bound says so.
-TEST(CotaBanda, AnEmptyStretchBoundsNothing) {
-  if (!CotaBanda::disponible(16) && !CotaBanda::disponible(8)) GTEST_SKIP() << "no vector lanes";
-  const int carriles = CotaBanda::disponible(16) ? 16 : 8;
+TEST_P(CotaBandaEnCarriles, AnEmptyStretchBoundsNothing) {
   // A bar along row 20 and, far below it, a lone pixel.
   Escena s{"bar", 80, 60, std::vector<uint16_t>(80 * 60, 0)};
   for (int x = 10; x < 70; ++x) s.en(x, 20) = kEtiqueta;
@@ -107,15 +116,15 @@ TEST(CotaBanda, AnEmptyStretchBoundsNothing) {
   lineas.rellena(s.v.data(), s.c, 10, 20, 69, 55, kEtiqueta, {{10, 20}, {40, 55}});
   CotaBanda banda;
   const PasosAngulo horizontal = pasosAngulo(0, 100, 80);
-  ASSERT_TRUE(banda.prepara(lineas, horizontal, carriles));
+  ASSERT_TRUE(banda.prepara(lineas, horizontal));
   // Along the bar, one sample a column (a horizontal ray puts no two in
   // one), one run of 60 adding 61; past its end nothing is left.
   EXPECT_EQ(banda.cota(10, 20, banda.banda(10, 20), 0), 61);
   EXPECT_EQ(banda.cota(10, 20, banda.banda(10, 20), 60), 0);
   // The search asks for no more counts than its start pixels make worth
   // it: 61 lines (60 and the one past the last) of one chunk of 64 bands.
-  EXPECT_TRUE(banda.prepara(lineas, horizontal, carriles, 61 * 64));
-  EXPECT_FALSE(banda.prepara(lineas, horizontal, carriles, 61 * 64 - 1));
+  EXPECT_TRUE(banda.prepara(lineas, horizontal, 61 * 64));
+  EXPECT_FALSE(banda.prepara(lineas, horizontal, 61 * 64 - 1));
 }
 
 }  // namespace

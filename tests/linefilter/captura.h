@@ -4,6 +4,8 @@
 #include <sstream>
 #include <string>
 
+#include "registro.h"
+
 // Collects what a stream receives while it is alive, so tests can compare the
 // detector's log lines byte for byte.
 class Captura {
@@ -20,3 +22,7 @@ class Captura {
   std::ostringstream buffer_;
   std::streambuf* anterior_;
 };
+
+// The standard streams as the detector's sink, as the plug-in passes them:
+// a Captura in scope collects what the detector writes.
+inline Registro estandar() { return {std::cout, std::cerr}; }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "captura.h"
+#include "carriles.h"
 #include "difusion.h"
 
 namespace {
@@ -22,33 +23,25 @@ bool mismoValor(float a, float b) {
 }
 
 // Each test runs on every compiled reading of the fast diffusion that the
-// processor has: the widest vectors, AVX2 and the plain one; the vector
-// ones both dividing by the windows' counts without the divider, as they
-// do on whole-numbered slices, and with it, as they do once a sample is
-// tiny.
-class DifusionRapida : public ::testing::TestWithParam<std::tuple<JuegoDifusion, bool>> {
+// processor has: AVX-512, AVX2 and the plain one; the vector ones both
+// dividing by the windows' counts without the divider, as they do on
+// whole-numbered slices, and with it, as they do once a sample is tiny.
+class DifusionRapida : public ::testing::TestWithParam<std::tuple<Carriles, Cocientes>> {
  protected:
   void SetUp() override {
-    juegoDifusion(std::get<0>(GetParam()));
-    cocientesConDivisor(std::get<1>(GetParam()));
+    const Carriles pedidos = std::get<0>(GetParam());
+    if (limitaCarriles(pedidos) != pedidos) GTEST_SKIP() << "no " << PorCarriles::nombreDe(pedidos) << " lanes here";
   }
-  void TearDown() override {
-    juegoDifusion(JuegoDifusion::automatico);
-    cocientesConDivisor(false);
-  }
+  void TearDown() override { limitaCarriles(Carriles::avx512); }
+  Cocientes cocientes() const { return std::get<1>(GetParam()); }
 };
 
 INSTANTIATE_TEST_SUITE_P(Juegos, DifusionRapida,
-                         ::testing::Combine(::testing::Values(JuegoDifusion::automatico, JuegoDifusion::avx2,
-                                                              JuegoDifusion::basico),
-                                            ::testing::Bool()),
+                         ::testing::Combine(PorCarriles::todos(),
+                                            ::testing::Values(Cocientes::rapidos, Cocientes::conDivisor)),
                          [](const auto& info) {
-                           const std::string divisor = std::get<1>(info.param) ? "WithDivider" : "";
-                           switch (std::get<0>(info.param)) {
-                             case JuegoDifusion::basico: return "Plain" + divisor;
-                             case JuegoDifusion::avx2: return "Avx2" + divisor;
-                             default: return "Native" + divisor;
-                           }
+                           return PorCarriles::nombreDe(std::get<0>(info.param)) +
+                                  (std::get<1>(info.param) == Cocientes::conDivisor ? "WithDivider" : "");
                          });
 
 float conduccionPlana(float g, int kappa, int opcion) {
@@ -100,8 +93,8 @@ TEST_P(DifusionRapida, GivesThePlainReadingsFloatsOnRandomImagesOfOddSizes) {
       std::vector<float> rapida, plana;
       {
         Captura silencio;
-        rapida = difusionAnisotropica(imagen.data(), d, 6, opcion, kappa, 0.14);
-        plana = difusionAnisotropicaReferencia(imagen.data(), d, 6, opcion, kappa, 0.14);
+        rapida = difusionAnisotropica(estandar(), imagen.data(), d, 6, opcion, kappa, 0.14, cocientes());
+        plana = difusionAnisotropicaReferencia(estandar(), imagen.data(), d, 6, opcion, kappa, 0.14);
       }
       ASSERT_EQ(rapida.size(), plana.size());
       for (std::size_t i = 0; i < n; ++i)
@@ -132,18 +125,19 @@ TEST_P(DifusionRapida, SamplesStraightFromTheDiffusionAreThoseOfItsFloats) {
     std::string lineas, lineasAparte;
     {
       Captura captura;
-      const std::vector<float> f = difusionAnisotropica(imagen.data(), d, c.iteraciones, c.opcion, 2000, 0.14);
+      const std::vector<float> f =
+          difusionAnisotropica(estandar(), imagen.data(), d, c.iteraciones, c.opcion, 2000, 0.14, cocientes());
       esperadas = flotanteAU16(f.data(), static_cast<int>(f.size()));
       lineas = captura.texto();
     }
     {
       Captura captura;
-      difusionAU16(imagen.data(), d, c.iteraciones, c.opcion, 2000, 0.14, aparte.data());
+      difusionAU16(estandar(), imagen.data(), d, c.iteraciones, c.opcion, 2000, 0.14, aparte.data(), cocientes());
       lineasAparte = captura.texto();
     }
     {
       Captura silencio;
-      difusionAU16(enSitio.data(), d, c.iteraciones, c.opcion, 2000, 0.14, enSitio.data());
+      difusionAU16(estandar(), enSitio.data(), d, c.iteraciones, c.opcion, 2000, 0.14, enSitio.data(), cocientes());
     }
     const std::string caso = std::to_string(c.dim0) + "x" + std::to_string(c.dim1) + " iterations " +
                              std::to_string(c.iteraciones) + " option " + std::to_string(c.opcion);
@@ -160,8 +154,8 @@ TEST_P(DifusionRapida, BandsOfRowsMeetWithoutASeam) {
   std::mt19937 azar(7);
   for (auto& v : imagen) v = static_cast<uint16_t>(1000 + azar() % 3000);
   Captura silencio;
-  const std::vector<float> rapida = difusionAnisotropica(imagen.data(), d, 3, 1, 2000, 0.14);
-  const std::vector<float> plana = difusionAnisotropicaReferencia(imagen.data(), d, 3, 1, 2000, 0.14);
+  const std::vector<float> rapida = difusionAnisotropica(estandar(), imagen.data(), d, 3, 1, 2000, 0.14, cocientes());
+  const std::vector<float> plana = difusionAnisotropicaReferencia(estandar(), imagen.data(), d, 3, 1, 2000, 0.14);
   EXPECT_EQ(0, std::memcmp(rapida.data(), plana.data(), rapida.size() * sizeof(float)));
 }
 
@@ -182,8 +176,10 @@ TEST_P(DifusionRapida, FullWindowsBesideZerosGiveThePlainReadingsFloats) {
   for (int j = 0; j < d.dim1; ++j) imagen[static_cast<std::size_t>(20 + 3 * j) * d.dim1 + j] = 0;
   for (int opcion : {1, 2}) {
     Captura silencio;
-    const std::vector<float> rapida = difusionAnisotropica(imagen.data(), d, 4, opcion, 2000, 0.14);
-    const std::vector<float> plana = difusionAnisotropicaReferencia(imagen.data(), d, 4, opcion, 2000, 0.14);
+    const std::vector<float> rapida =
+        difusionAnisotropica(estandar(), imagen.data(), d, 4, opcion, 2000, 0.14, cocientes());
+    const std::vector<float> plana =
+        difusionAnisotropicaReferencia(estandar(), imagen.data(), d, 4, opcion, 2000, 0.14);
     ASSERT_EQ(rapida.size(), plana.size());
     for (std::size_t i = 0; i < rapida.size(); ++i)
       ASSERT_TRUE(mismoValor(rapida[i], plana[i])) << "option " << opcion << " sample " << i;
@@ -196,12 +192,12 @@ TEST_P(DifusionRapida, WritesTheSameLinesAsThePlainReading) {
   std::string una, otra;
   {
     Captura c;
-    difusionAnisotropica(imagen.data(), d, 2, 1, 2000, 0.14);
+    difusionAnisotropica(estandar(), imagen.data(), d, 2, 1, 2000, 0.14, cocientes());
     una = c.texto();
   }
   {
     Captura c;
-    difusionAnisotropicaReferencia(imagen.data(), d, 2, 1, 2000, 0.14);
+    difusionAnisotropicaReferencia(estandar(), imagen.data(), d, 2, 1, 2000, 0.14);
     otra = c.texto();
   }
   EXPECT_EQ(una, otra);

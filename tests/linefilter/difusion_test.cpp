@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "captura.h"
 #include "difusion.h"
 
 namespace {
@@ -16,7 +17,7 @@ namespace {
 std::vector<float> difunde(const std::vector<uint16_t>& img, Dimensiones d, int iteraciones,
                            int opcion = 1) {
   testing::internal::CaptureStdout();
-  std::vector<float> r = difusionAnisotropica(img.data(), d, iteraciones, opcion, 2000, 0.14);
+  std::vector<float> r = difusionAnisotropica(estandar(), img.data(), d, iteraciones, opcion, 2000, 0.14);
   testing::internal::GetCapturedStdout();
   return r;
 }
@@ -112,7 +113,7 @@ TEST(Difusion, InputIsLeftAlone) {
 TEST(Difusion, LogsItsParameters) {
   const std::vector<uint16_t> img(4, 1);
   testing::internal::CaptureStdout();
-  difusionAnisotropica(img.data(), {2, 2}, 25, 1, 2000, 0.14);
+  difusionAnisotropica(estandar(), img.data(), {2, 2}, 25, 1, 2000, 0.14);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "Anisotropico devuelve float\niteraciones 25\nopcion 1\nkappa 2000\ndelta_t 0.14\n");
 }

@@ -116,10 +116,10 @@ TEST(FicherosResultado, ByteExact) {
   const MapaSegmentos m = mapa({{conLongitudYAngulo(41.3, radianes(30))},
                                 {},
                                 {conLongitudYAngulo(95.4, 0), conLongitudYAngulo(42.52064, (32 * 6.2831853072) / 128)}});
-  escribeLongitudes(m, carpeta.en("dataLen.dat"));
-  escribeAngulos(m, carpeta.en("dataAng.dat"));
-  escribeHistograma(histogramaLongitudes(m, 10), carpeta.en("histoLen.dat"));
-  escribeHistograma(histogramaAngulos(m, 10), carpeta.en("histoAng.dat"));
+  escribeLongitudes(estandar(), m, carpeta.en("dataLen.dat"));
+  escribeAngulos(estandar(), m, carpeta.en("dataAng.dat"));
+  escribeHistograma(estandar(), histogramaLongitudes(m, 10), carpeta.en("histoLen.dat"));
+  escribeHistograma(estandar(), histogramaAngulos(m, 10), carpeta.en("histoAng.dat"));
   EXPECT_EQ(leeFichero(carpeta.en("dataLen.dat")), "3\n41.3\n95.4\n42.5206\n");
   EXPECT_EQ(leeFichero(carpeta.en("dataAng.dat")), "3\n30\n0\n90\n");
   EXPECT_EQ(leeFichero(carpeta.en("histoLen.dat")),
@@ -131,10 +131,10 @@ TEST(FicherosResultado, ByteExact) {
 TEST(FicherosResultado, NoSegment) {
   CarpetaTemporal carpeta;
   const MapaSegmentos vacio = mapa({{}, {}});
-  escribeLongitudes(vacio, carpeta.en("dataLen.dat"));
-  escribeAngulos(MapaSegmentos{}, carpeta.en("dataAng.dat"));
-  escribeHistograma(histogramaLongitudes(vacio, 4), carpeta.en("histoLen.dat"));
-  escribeHistograma(histogramaAngulos(vacio, 4), carpeta.en("histoAng.dat"));
+  escribeLongitudes(estandar(), vacio, carpeta.en("dataLen.dat"));
+  escribeAngulos(estandar(), MapaSegmentos{}, carpeta.en("dataAng.dat"));
+  escribeHistograma(estandar(), histogramaLongitudes(vacio, 4), carpeta.en("histoLen.dat"));
+  escribeHistograma(estandar(), histogramaAngulos(vacio, 4), carpeta.en("histoAng.dat"));
   EXPECT_EQ(leeFichero(carpeta.en("dataLen.dat")), "0\n");
   EXPECT_EQ(leeFichero(carpeta.en("dataAng.dat")), "0\n");
   EXPECT_EQ(leeFichero(carpeta.en("histoLen.dat")), "5\n0\t0\n1\t0\n2\t0\n3\t0\n4\t0\n");
@@ -144,7 +144,7 @@ TEST(FicherosResultado, NoSegment) {
 TEST(FicherosResultado, ReplacesEarlierContent) {
   CarpetaTemporal carpeta;
   { std::ofstream(carpeta.en("dataLen.dat")) << "a much longer earlier content\n1\n2\n3\n"; }
-  escribeLongitudes(mapa({{conLongitudYAngulo(50, 0)}}), carpeta.en("dataLen.dat"));
+  escribeLongitudes(estandar(), mapa({{conLongitudYAngulo(50, 0)}}), carpeta.en("dataLen.dat"));
   EXPECT_EQ(leeFichero(carpeta.en("dataLen.dat")), "1\n50\n");
 }
 
@@ -152,9 +152,9 @@ TEST(FicherosResultado, UnwritablePathIsReportedAndSkipped) {
   CarpetaTemporal carpeta;
   const std::string ruta = carpeta.en("missing/dataLen.dat");
   Captura error(std::cerr);
-  escribeLongitudes(mapa({{conLongitudYAngulo(50, 0)}}), ruta);
-  escribeAngulos(mapa({{conLongitudYAngulo(50, 0)}}), ruta);
-  escribeHistograma(histogramaLongitudes({}, 10), ruta);
+  escribeLongitudes(estandar(), mapa({{conLongitudYAngulo(50, 0)}}), ruta);
+  escribeAngulos(estandar(), mapa({{conLongitudYAngulo(50, 0)}}), ruta);
+  escribeHistograma(estandar(), histogramaLongitudes({}, 10), ruta);
   EXPECT_EQ(leeFichero(ruta), "<missing>");
   EXPECT_EQ(error.texto(), "Can't write: " + ruta + "\nCan't write: " + ruta + "\nCan't write: " + ruta + "\n");
 }

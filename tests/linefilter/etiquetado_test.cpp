@@ -58,7 +58,7 @@ TEST(EtiquetaRegiones, LabelsEightConnectedRegionsInStorageOrder) {
     SCOPED_TRACE(c.nombre);
     Rejilla r = dibuja(c.entrada);
     Captura salida;
-    const ListaRegiones lista = etiquetaRegiones(r.muestras.data(), &r.dims, 255);
+    const ListaRegiones lista = etiquetaRegiones(estandar(), r.muestras.data(), &r.dims, 255);
     EXPECT_EQ(r.muestras, etiquetas(c.salida));
     EXPECT_EQ(lista.numRegiones, static_cast<int>(c.tamanos.size()));
     EXPECT_EQ(lista.tamanos, c.tamanos);
@@ -72,7 +72,7 @@ TEST(EtiquetaRegiones, LabelsEightConnectedRegionsInStorageOrder) {
 
 TEST(EtiquetaRegiones, LabelsStartAboveTheValue) {
   Rejilla r = dibuja({"7..7", "...."});
-  const ListaRegiones lista = etiquetaRegiones(r.muestras.data(), &r.dims, 7);
+  const ListaRegiones lista = etiquetaRegiones(estandar(), r.muestras.data(), &r.dims, 7);
   EXPECT_EQ(lista.etiquetas, (std::vector<int>{8, 9}));
   EXPECT_EQ(r.muestras, (std::vector<uint16_t>{8, 0, 0, 9, 0, 0, 0, 0}));
 }
@@ -85,7 +85,7 @@ TEST(EtiquetaRegiones, GrowthStopsAfterTheNextToLastCorner) {
                       "#######.",
                       "........"});
   Captura salida;
-  const ListaRegiones lista = etiquetaRegiones(r.muestras.data(), &r.dims, 255);
+  const ListaRegiones lista = etiquetaRegiones(estandar(), r.muestras.data(), &r.dims, 255);
   EXPECT_EQ(salida.texto(), "entro lim\n");
   EXPECT_EQ(lista.etiquetas, (std::vector<int>{256, 257}));
   EXPECT_EQ(lista.tamanos, (std::vector<int>{3, 3}));
@@ -97,7 +97,7 @@ TEST(EtiquetaRegiones, GrowthStopsAfterTheNextToLastCorner) {
 
 TEST(CreceRegion, CountsTheSamplesBesidesTheSeed) {
   Rejilla r = dibuja({"###.", "#...", "...#"});
-  const int tamano = creceRegion(r.muestras.data(), &r.dims, 0, 0, 300, 255);
+  const int tamano = creceRegion(estandar(), r.muestras.data(), &r.dims, 0, 0, 300, 255);
   EXPECT_EQ(tamano, 3);
   EXPECT_EQ(r.muestras, (std::vector<uint16_t>{300, 300, 300, 0, 300, 0, 0, 0, 0, 0, 0, 255}));
 }
@@ -161,7 +161,7 @@ TEST(EtiquetaRegiones, GrowsAsThePlainQueueOnRandomSlices) {
                                                static_cast<int>(i) % columnas, etiqueta++, 255, salidaEsperada));
         Dimensiones dims{filas, columnas};
         Captura salida;
-        const ListaRegiones lista = etiquetaRegiones(v.data(), &dims, 255);
+        const ListaRegiones lista = etiquetaRegiones(estandar(), v.data(), &dims, 255);
         const std::string caso = std::to_string(filas) + "x" + std::to_string(columnas) + " at " +
                                  std::to_string(porMil) + " per thousand";
         ASSERT_EQ(v, esperado) << caso;
@@ -179,7 +179,7 @@ TEST(EtiquetaRegiones, StopsWhenTheLabelStoreIsFull) {
     for (int c = 0; c < 512; c += 2) img[f * 512 + c] = 255;
   Captura salida;
   Captura error(std::cerr);
-  const ListaRegiones lista = etiquetaRegiones(img.data(), &dims, 255);
+  const ListaRegiones lista = etiquetaRegiones(estandar(), img.data(), &dims, 255);
   EXPECT_EQ(lista.numRegiones, 65280);
   EXPECT_EQ(lista.etiquetas.back(), 65535);
   EXPECT_EQ(std::count(img.begin(), img.end(), 255), 256);
@@ -194,7 +194,7 @@ TEST(FiltraTamano, KeepsSizesStrictlyBetweenTheBounds) {
   // A region of 60 samples has size 59, one of 51 samples size 50.
   lista.tamanos = {59, 50, 51, 100000, 99999, 0};
   Captura salida;
-  const ListaRegiones kept = filtraTamano(lista, 100000, 50);
+  const ListaRegiones kept = filtraTamano(estandar(), lista, 100000, 50);
   EXPECT_EQ(kept.numRegiones, 3);
   EXPECT_EQ(kept.etiquetas, (std::vector<int>{256, 258, 260}));
   EXPECT_EQ(kept.tamanos, (std::vector<int>{59, 51, 99999}));
@@ -203,7 +203,7 @@ TEST(FiltraTamano, KeepsSizesStrictlyBetweenTheBounds) {
 
 TEST(FiltraTamano, EmptyListReportsZero) {
   Captura salida;
-  const ListaRegiones kept = filtraTamano(ListaRegiones{}, 100000, 50);
+  const ListaRegiones kept = filtraTamano(estandar(), ListaRegiones{}, 100000, 50);
   EXPECT_EQ(kept.numRegiones, 0);
   EXPECT_EQ(salida.texto(), "N lista= 0\n");
 }
@@ -215,7 +215,8 @@ TEST(FiltraTamano, RegionSamplesVersusSize) {
     std::vector<uint16_t> img(300, 0);
     for (int c = 0; c < muestras; ++c) img[100 + c] = 255;
     Captura salida;
-    const ListaRegiones kept = filtraTamano(etiquetaRegiones(img.data(), &dims, 255), 100000, 50);
+    const ListaRegiones kept =
+        filtraTamano(estandar(), etiquetaRegiones(estandar(), img.data(), &dims, 255), 100000, 50);
     EXPECT_EQ(kept.numRegiones, pasa ? 1 : 0) << muestras;
   }
 }

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "difusion.h"
+#include "carriles.h"
 #include "gradiente.h"
 
 namespace {
@@ -210,8 +210,11 @@ TEST(FiltroGradiente, EmptyAndThinImages) {
 namespace {
 
 // The flat, banded gradient must give exactly the rows form's values, as
-// 16-bit samples, on any size and kernel.
-TEST(GradienteAU16, GivesTheRowsFormsValuesOnOddSizesAndKernels) {
+// 16-bit samples, on any size and kernel, in every lanes the machine has.
+class GradienteAU16 : public PorCarriles {};
+INSTANTIATE_TEST_SUITE_P(Carriles, GradienteAU16, PorCarriles::todos(), PorCarriles::nombre);
+
+TEST_P(GradienteAU16, GivesTheRowsFormsValuesOnOddSizesAndKernels) {
   struct Caso {
     int filas, columnas;
   };

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "captura.h"
 #include "normalizacion.h"
 
 namespace {
@@ -11,13 +12,13 @@ namespace {
 // The pipeline's stretch; returns what it logged.
 std::string estira(std::vector<uint16_t>& img, Dimensiones d) {
   testing::internal::CaptureStdout();
-  normalizaCDF(img.data(), d, 0, 255, 5);
+  normalizaCDF(estandar(), img.data(), d, 0, 255, 5);
   return testing::internal::GetCapturedStdout();
 }
 
 std::string umbraliza(std::vector<uint16_t>& img, Dimensiones d, int th) {
   testing::internal::CaptureStdout();
-  umbralizacion(img.data(), d, th);
+  umbralizacion(estandar(), img.data(), d, th);
   return testing::internal::GetCapturedStdout();
 }
 
@@ -88,7 +89,7 @@ TEST(NormalizaCDF, OtherOutputRange) {
   // 20 samples, cut 1: lower cut 1 (after one 0), upper cut 9 (after one 10).
   std::vector<uint16_t> img = {0, 1, 1, 2, 3, 4, 5, 5, 5, 5, 5, 6, 6, 7, 8, 8, 9, 9, 9, 10};
   testing::internal::CaptureStdout();
-  normalizaCDF(img.data(), {4, 5}, 100, 1100, 5);
+  normalizaCDF(estandar(), img.data(), {4, 5}, 100, 1100, 5);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "MIN CDF: 1\nMAX CDF: 9\n");
   EXPECT_EQ(img[0], 100);
   EXPECT_EQ(img[1], 100);

@@ -8,10 +8,12 @@
 #include <initializer_list>
 #include <random>
 #include <stdexcept>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "captura.h"
+#include "carriles.h"
 #include "carpeta_temporal.h"
 #include "difusion.h"
 #include "gradiente.h"
@@ -80,7 +82,7 @@ TEST_F(Pipeline, DetectionPaintsOverTheUnprocessedSliceAndWritesTheFiles) {
     p["dl"] = "";
     const std::string datos = carpeta.en(std::string("data_") + tipo);
     Captura salida;
-    procesaImagen(corte.muestras.data(), &corte.dims, p, datos);
+    procesaImagen(estandar(), corte.muestras.data(), &corte.dims, p, datos);
 
     EXPECT_EQ(salida.texto(), std::string("Tipo Salida: ") + tipo + "\nMIN CDF: 0\nMAX CDF: 255\n" +
                                   "Umbralizacion\nMAX MIN 255 0\n" + kLineasDeteccion);
@@ -111,20 +113,21 @@ TEST_F(Pipeline, DetectionAfterEveryStageFindsOnTheirSliceAndPaintsTheOriginal) 
   Corte etapas, esperado;
   {
     Captura silencio;
-    const std::vector<float> f = difusionAnisotropica(etapas.muestras.data(), etapas.dims, 2, 1, 2000, 0.14);
+    const std::vector<float> f =
+        difusionAnisotropica(estandar(), etapas.muestras.data(), etapas.dims, 2, 1, 2000, 0.14);
     etapas.muestras = flotanteAU16(f.data(), static_cast<int>(f.size()));
     gradienteAU16(etapas.muestras.data(), etapas.dims, 3, 1, etapas.muestras.data());
-    normalizaCDF(etapas.muestras.data(), etapas.dims, 0, 255, 5);
-    umbralizacion(etapas.muestras.data(), etapas.dims, 20);
+    normalizaCDF(estandar(), etapas.muestras.data(), etapas.dims, 0, 255, 5);
+    umbralizacion(estandar(), etapas.muestras.data(), etapas.dims, 20);
     Dimensiones d{Corte::kInterior, Corte::kExterior};
-    const MapaSegmentos segmentos = hallaSegmentos(etapas.muestras.data(), &d, 2, 4, 40, 50, 100000);
+    const MapaSegmentos segmentos = hallaSegmentos(estandar(), etapas.muestras.data(), &d, 2, 4, 40, 50, 100000);
     ASSERT_FALSE(segmentos.empty());
-    pintaSegmentos(esperado.muestras.data(), &d, segmentos, 'n');
+    pintaSegmentos(estandar(), esperado.muestras.data(), &d, segmentos, 'n');
   }
   ASSERT_NE(esperado.muestras, Corte().muestras);
 
   Captura silencio;
-  procesaImagen(corte.muestras.data(), &corte.dims, p, carpeta.en("data"));
+  procesaImagen(estandar(), corte.muestras.data(), &corte.dims, p, carpeta.en("data"));
   EXPECT_EQ(corte.muestras, esperado.muestras);
 }
 
@@ -152,7 +155,8 @@ TEST_F(Pipeline, StageSwitches) {
     std::string lineas = "Tipo Salida: n\n";
     if (c.nIts) {
       Captura filtro;
-      const std::vector<float> f = difusionAnisotropica(esperado.muestras.data(), esperado.dims, 2, 1, 2000, 0.14);
+      const std::vector<float> f =
+          difusionAnisotropica(estandar(), esperado.muestras.data(), esperado.dims, 2, 1, 2000, 0.14);
       const std::vector<uint16_t> u = flotanteAU16(f.data(), static_cast<int>(f.size()));
       esperado.muestras.assign(u.begin(), u.end());
       lineas += "nIts: 2\n" + filtro.texto();
@@ -164,17 +168,17 @@ TEST_F(Pipeline, StageSwitches) {
     }
     {
       Captura filtro;
-      normalizaCDF(esperado.muestras.data(), esperado.dims, 0, 255, 5);
+      normalizaCDF(estandar(), esperado.muestras.data(), esperado.dims, 0, 255, 5);
       lineas += filtro.texto();
     }
     if (c.th) {
       Captura filtro;
-      umbralizacion(esperado.muestras.data(), esperado.dims, 100);
+      umbralizacion(estandar(), esperado.muestras.data(), esperado.dims, 100);
       lineas += "Umbralizacion\n" + filtro.texto();
     }
 
     Captura salida;
-    procesaImagen(corte.muestras.data(), &corte.dims, p, carpeta.en("data"));
+    procesaImagen(estandar(), corte.muestras.data(), &corte.dims, p, carpeta.en("data"));
     EXPECT_EQ(salida.texto(), lineas);
     EXPECT_EQ(corte.muestras, esperado.muestras);
     EXPECT_EQ(corte.dims.dim0, Corte::kExterior);
@@ -199,7 +203,7 @@ Corrida corrida(decltype(&procesaImagen) procesa, Dimensiones dims, const std::v
   Corrida c{dims, muestras, "", ""};
   {
     Captura log;
-    procesa(c.muestras.data(), &c.dims, p, carpeta);
+    procesa(estandar(), c.muestras.data(), &c.dims, p, carpeta);
     c.log = log.texto();
   }
   if (p.count("dl"))
@@ -237,22 +241,12 @@ std::vector<uint16_t> cortePrueba(int filas, int columnas, bool barras, std::mt1
   return v;
 }
 
-class PipelineExacto : public testing::TestWithParam<bool> {
+class PipelineExacto : public PorCarriles {
  protected:
-  void SetUp() override {
-    if (GetParam()) return;
-    limitaCarriles(0);
-    juegoDifusion(JuegoDifusion::basico);
-  }
-  void TearDown() override {
-    limitaCarriles(16);
-    juegoDifusion(JuegoDifusion::automatico);
-  }
   CarpetaTemporal carpeta;
 };
 
-INSTANTIATE_TEST_SUITE_P(Carriles, PipelineExacto, testing::Bool(),
-                         [](const auto& info) { return info.param ? "Widest" : "None"; });
+INSTANTIATE_TEST_SUITE_P(Carriles, PipelineExacto, PorCarriles::todos(), PorCarriles::nombre);
 
 TEST_P(PipelineExacto, EveryStageOnAndOffGivesThePlainReadingsResult) {
   struct Tamano {
@@ -305,7 +299,7 @@ TEST_F(Pipeline, SamplesBeyondTheSliceAreLeftAlone) {
   p["th"] = "150";
   p["dl"] = "1";
   Captura salida;
-  procesaImagen(corte.muestras.data(), &corte.dims, p, carpeta.en("data"));
+  procesaImagen(estandar(), corte.muestras.data(), &corte.dims, p, carpeta.en("data"));
   EXPECT_EQ(std::vector<uint16_t>(corte.muestras.begin() + n, corte.muestras.end()), std::vector<uint16_t>(100, 4321));
 }
 
@@ -326,7 +320,7 @@ TEST_F(Pipeline, BadParameterLeavesTheSamplesUntouched) {
     p[c.clave] = c.valor;
     Captura salida;
     try {
-      procesaImagen(corte.muestras.data(), &corte.dims, p, carpeta.en("data"));
+      procesaImagen(estandar(), corte.muestras.data(), &corte.dims, p, carpeta.en("data"));
       ADD_FAILURE() << "no error";
     } catch (const std::out_of_range& e) {
       EXPECT_TRUE(c.rango);
@@ -341,7 +335,8 @@ TEST_F(Pipeline, BadParameterLeavesTheSamplesUntouched) {
   Corte corte;
   MapaParametros p = parametrosBase();
   p.erase("maxSize");
-  EXPECT_THROW(procesaImagen(corte.muestras.data(), &corte.dims, p, carpeta.en("data")), std::invalid_argument);
+  EXPECT_THROW(procesaImagen(estandar(), corte.muestras.data(), &corte.dims, p, carpeta.en("data")),
+               std::invalid_argument);
 }
 
 TEST_F(Pipeline, MissingDataFolderIsCreated) {
@@ -351,9 +346,42 @@ TEST_F(Pipeline, MissingDataFolderIsCreated) {
   p["dl"] = "";
   const std::string datos = carpeta.en("a/b/data");
   Captura salida;
-  procesaImagen(corte.muestras.data(), &corte.dims, p, datos);
+  procesaImagen(estandar(), corte.muestras.data(), &corte.dims, p, datos);
   for (const char* f : {"dataLen.dat", "dataAng.dat", "histoLen.dat", "histoAng.dat"})
     EXPECT_TRUE(std::filesystem::is_regular_file(datos + "/" + f)) << f;
+}
+
+// The run writes its lines and its warnings to the sink it is given, and
+// nothing to the standard streams behind it: the lines and the files come
+// out where the caller says, as the plug-in's standard streams get them.
+TEST_F(Pipeline, WritesToTheSinkItIsGivenAndToNothingElse) {
+  const std::string datos = carpeta.en("ocupado");
+  { std::ofstream(datos) << "x"; }
+  MapaParametros p = parametrosBase();
+  p["th"] = "150";
+  p["dl"] = "";
+  p["speed"] = "0";
+  std::string enSalida, enAvisos;
+  Corte aparte;
+  {
+    Captura salida;
+    Captura error(std::cerr);
+    std::ostringstream lineas, avisos;
+    procesaImagen(Registro{lineas, avisos}, aparte.muestras.data(), &aparte.dims, p, datos);
+    EXPECT_EQ(salida.texto(), "");
+    EXPECT_EQ(error.texto(), "");
+    enSalida = lineas.str();
+    enAvisos = avisos.str();
+  }
+  Corte corte;
+  Captura salida;
+  Captura error(std::cerr);
+  procesaImagen(estandar(), corte.muestras.data(), &corte.dims, p, datos);
+  EXPECT_EQ(enSalida, salida.texto());
+  EXPECT_EQ(enAvisos, error.texto());
+  EXPECT_THAT(enAvisos, testing::HasSubstr("Line detection: speed 0 would never advance; using 1\n"));
+  EXPECT_THAT(enAvisos, testing::HasSubstr("Can't write: " + datos + "/dataLen.dat\n"));
+  EXPECT_EQ(aparte.muestras, corte.muestras);
 }
 
 // A data folder that cannot exist (its name is taken by a file): every file
@@ -367,7 +395,7 @@ TEST_F(Pipeline, UnwritableResultsAreReportedAndThePictureStillReturns) {
   p["dl"] = "";
   Captura salida;
   Captura error(std::cerr);
-  procesaImagen(corte.muestras.data(), &corte.dims, p, datos);
+  procesaImagen(estandar(), corte.muestras.data(), &corte.dims, p, datos);
   EXPECT_EQ(corte.muestras[10 * Corte::kInterior + 10], 850);
   for (const char* f : {"dataLen.dat", "dataAng.dat", "histoLen.dat", "histoAng.dat"})
     EXPECT_THAT(error.texto(), testing::HasSubstr("Can't write: " + datos + "/" + f + "\n"));
@@ -398,7 +426,7 @@ TEST(PintaSegmentos, PaintValueIsTheMaximumMinus150In16Bits) {
     Lienzo l(20, 10, 0);
     l.muestras[3] = c.maximo;
     Captura salida;
-    pintaSegmentos(l.muestras.data(), &l.dims, {{0, {trazo(2, 5, 4, 0)}}}, 'n');
+    pintaSegmentos(estandar(), l.muestras.data(), &l.dims, {{0, {trazo(2, 5, 4, 0)}}}, 'n');
     for (int x = 2; x < 6; ++x) EXPECT_EQ(l.en(x, 5), c.pintura) << c.maximo;
     EXPECT_EQ(l.en(6, 5), 0);
   }
@@ -408,7 +436,7 @@ TEST(PintaSegmentos, OnlyLinesClearsAfterTakingTheMaximum) {
   Lienzo l(20, 10, 7);
   l.muestras[0] = 400;
   Captura salida;
-  pintaSegmentos(l.muestras.data(), &l.dims, {{0, {trazo(1, 1, 3, 0)}}}, 'c');
+  pintaSegmentos(estandar(), l.muestras.data(), &l.dims, {{0, {trazo(1, 1, 3, 0)}}}, 'c');
   std::vector<uint16_t> esperado(200, 0);
   for (int x = 1; x <= 3; ++x) esperado[20 + x] = 250;
   EXPECT_EQ(l.muestras, esperado);
@@ -423,7 +451,7 @@ TEST(PintaSegmentos, ListsEverySegmentAndSkipsTheFirstRowAndColumn) {
       {2, {trazo(3.7, 3.2, 0, 0), trazo(7, 7, -2, 0), trazo(1, 1, 4, diagonal), trazo(10, 9, 5, 0)}},
   };
   Captura salida;
-  pintaSegmentos(l.muestras.data(), &l.dims, m, 'n');
+  pintaSegmentos(estandar(), l.muestras.data(), &l.dims, m, 'n');
   EXPECT_EQ(salida.texto(),
             "Painting SL 3\n"
             "0, 4, 0, 3\n"
@@ -453,7 +481,7 @@ TEST(PintaSegmentos, QuarterTurnStaysInItsColumnInSinglePrecision) {
   Lienzo l(10, 10, 0);
   l.muestras[0] = 151;
   Captura salida;
-  pintaSegmentos(l.muestras.data(), &l.dims, {{0, {trazo(5, 2, 4, (32 * 6.2831853072) / 128)}}}, 'n');
+  pintaSegmentos(estandar(), l.muestras.data(), &l.dims, {{0, {trazo(5, 2, 4, (32 * 6.2831853072) / 128)}}}, 'n');
   EXPECT_EQ(salida.texto(), "Painting SL 1\n5, 2, 1.5708, 4\n");
   for (int y = 0; y < 10; ++y)
     for (int x = 1; x < 10; ++x) EXPECT_EQ(l.en(x, y), (x == 5 && y >= 2 && y < 6) ? 1 : 0) << x << "," << y;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "captura.h"
+#include "carriles.h"
 #include "poda.h"
 
 namespace {
@@ -56,7 +57,11 @@ void esperaIguales(const std::deque<Segmento>& a, const std::deque<Segmento>& b,
         << caso << " position " << i;
 }
 
-TEST(PodaEnlazada, KeepsWhatErasingByPositionKeepsOnRandomLists) {
+// The linked passes in every lanes the machine has.
+class PodaEnlazada : public PorCarriles {};
+INSTANTIATE_TEST_SUITE_P(Carriles, PodaEnlazada, PorCarriles::todos(), PorCarriles::nombre);
+
+TEST_P(PodaEnlazada, KeepsWhatErasingByPositionKeepsOnRandomLists) {
   std::mt19937 azar(1210);
   for (int caso = 0; caso < 300; ++caso) {
     const Caso c = casoAleatorio(azar, static_cast<int>(azar() % 30));
@@ -67,12 +72,12 @@ TEST(PodaEnlazada, KeepsWhatErasingByPositionKeepsOnRandomLists) {
     std::deque<Segmento> enlazada, plana;
     {
       Captura captura;
-      enlazada = optimiza1(c.imagen.data(), &c.dims, c.segmentos, 0.05);
+      enlazada = optimiza1(estandar(), c.imagen.data(), &c.dims, c.segmentos, 0.05);
       lineas = captura.texto();
     }
     {
       Captura captura;
-      plana = optimiza1Referencia(c.imagen.data(), &c.dims, c.segmentos, 0.05);
+      plana = optimiza1Referencia(estandar(), c.imagen.data(), &c.dims, c.segmentos, 0.05);
       lineasPlanas = captura.texto();
     }
     esperaIguales(enlazada, plana, nombre + " pass 1");

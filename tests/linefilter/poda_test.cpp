@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "captura.h"
+#include "carriles.h"
 #include "enteros.h"
 #include "fondo.h"
 
@@ -59,10 +60,14 @@ TEST(EsFondo, InsideOffTheFirstRowAndColumnAndUnlabelled) {
   for (const Caso& c : casos) EXPECT_EQ(esFondo(l.muestras.data(), &l.dims, c.x, c.y), c.fondo) << c.x << "," << c.y;
 }
 
+// The walks in every lanes the machine has.
+class CruzaFondo : public PorCarriles {};
+INSTANTIATE_TEST_SUITE_P(Carriles, CruzaFondo, PorCarriles::todos(), PorCarriles::nombre);
+
 // A horizontal path from (1, 2) of length d whose first `fondo` samples are
 // background and the rest labelled: it crosses when more than
 // max(tol, floor(0.2 d)) samples are background.
-TEST(CruzaFondo, NeedsMoreThanTheToleranceAndAFifth) {
+TEST_P(CruzaFondo, NeedsMoreThanTheToleranceAndAFifth) {
   struct Caso {
     int d, fondo, tol;
     bool cruza;
@@ -92,18 +97,13 @@ bool cruzaFondoPlano(const Lamina& l, PuntoReal p, PuntoReal q, int tol) {
   return false;
 }
 
-// The detection's lanes held to a width while in scope.
-struct CarrilesLimitados {
-  explicit CarrilesLimitados(int carriles) { limitaCarriles(carriles); }
-  ~CarrilesLimitados() { limitaCarriles(16); }
-};
 
 // Blocks of samples and the stretches passed over by their background sums
 // must not change a single answer: random walks, on the slice and off it,
 // over solid rectangles of several labels and thin bars, and walks between
 // pixel corners inside and along the edges of large solid regions, where
 // most stretches are passed over.
-TEST(CruzaFondo, AnswersAsTheSampleBySampleWalkOnRandomWalks) {
+TEST_P(CruzaFondo, AnswersAsTheSampleBySampleWalkOnRandomWalks) {
   // huecos: background pixels per thousand scattered over everything; a
   // share near a fifth puts many walks right at their bound.
   struct Escena {
@@ -155,13 +155,8 @@ TEST(CruzaFondo, AnswersAsTheSampleBySampleWalkOnRandomWalks) {
       const int tol = static_cast<int>(azar() % 25);
       const bool esperado = cruzaFondoPlano(l, p, q, tol);
       ASSERT_EQ(cruzaFondo(l.muestras.data(), &l.dims, p, q, tol), esperado) << e.c << "x" << e.r << " case " << caso;
-      // In the machine's widest lanes and without any.
-      for (const int carriles : {16, 0}) {
-        const CarrilesLimitados limite(carriles);
-        ASSERT_EQ(cruzaFondo(l.muestras.data(), &l.dims, p, q, tol, &sumas), esperado)
-            << e.c << "x" << e.r << " case " << caso << " from " << p.x << "," << p.y << " to " << q.x << ","
-            << q.y << " lanes " << carriles;
-      }
+      ASSERT_EQ(cruzaFondo(l.muestras.data(), &l.dims, p, q, tol, &sumas), esperado)
+          << e.c << "x" << e.r << " case " << caso << " from " << p.x << "," << p.y << " to " << q.x << "," << q.y;
     }
   }
 }
@@ -193,7 +188,7 @@ TEST(SumasFondo, EveryBoxHoldsTheBackgroundOfItsPixels) {
 // random half-and-half slice every such sample changes the count; each walk
 // is asked with the tolerance one below its count and at its count, where
 // a single sample decides.
-TEST(CruzaFondo, SamplesOnWholeNumbersFallWhereThePlainWalkPutsThem) {
+TEST_P(CruzaFondo, SamplesOnWholeNumbersFallWhereThePlainWalkPutsThem) {
   Lamina l(420, 420);
   std::mt19937 azar(3);
   for (uint16_t& m : l.muestras) m = azar() % 2 ? 256 : 0;
@@ -212,16 +207,13 @@ TEST(CruzaFondo, SamplesOnWholeNumbersFallWhereThePlainWalkPutsThem) {
       for (const int tol : {cuenta - 1, cuenta}) {
         if (tol < 0) continue;
         const bool esperado = cruzaFondoPlano(l, p, q, tol);
-        for (const int carriles : {16, 0}) {
-          const CarrilesLimitados limite(carriles);
-          ASSERT_EQ(cruzaFondo(l.muestras.data(), &l.dims, p, q, tol, &sumas), esperado)
-              << "d " << d << " along " << ux << "," << uy << " tol " << tol << " lanes " << carriles;
-        }
+        ASSERT_EQ(cruzaFondo(l.muestras.data(), &l.dims, p, q, tol, &sumas), esperado)
+            << "d " << d << " along " << ux << "," << uy << " tol " << tol;
       }
     }
 }
 
-TEST(CruzaFondo, FirstRowAndColumnNeverCount) {
+TEST_P(CruzaFondo, FirstRowAndColumnNeverCount) {
   Lamina l(60, 60);
   EXPECT_FALSE(cruzaFondo(l.muestras.data(), &l.dims, {0.5, 0}, {50.5, 0}, 5));
   EXPECT_FALSE(cruzaFondo(l.muestras.data(), &l.dims, {0, 1}, {0, 51}, 5));
@@ -239,7 +231,7 @@ TEST(Optimiza, SameBarKeepsTheLonger) {
   for (const auto& entrada : {std::deque<Segmento>{largo, corto}, std::deque<Segmento>{corto, largo}}) {
     EXPECT_EQ(longitudes(optimiza0(l.muestras.data(), &l.dims, entrada)), (std::vector<double>{50}));
     Captura salida;
-    EXPECT_EQ(longitudes(optimiza1(l.muestras.data(), &l.dims, entrada, kPaso)), (std::vector<double>{50}));
+    EXPECT_EQ(longitudes(optimiza1(estandar(), l.muestras.data(), &l.dims, entrada, kPaso)), (std::vector<double>{50}));
     EXPECT_EQ(salida.texto(), "signo: 1\n");
   }
 }
@@ -262,7 +254,7 @@ TEST(Optimiza, ParallelBars) {
     const std::deque<Segmento> o0 = optimiza0(l.muestras.data(), &l.dims, {arriba, abajo});
     ASSERT_EQ(o0.size(), c.tras0);
     Captura salida;
-    const std::deque<Segmento> o1 = optimiza1(l.muestras.data(), &l.dims, o0, kPaso);
+    const std::deque<Segmento> o1 = optimiza1(estandar(), l.muestras.data(), &l.dims, o0, kPaso);
     ASSERT_EQ(o1.size(), c.tras1);
     // Equally long: the later one of the pair is the one erased.
     EXPECT_EQ(o1.front().etiqueta, 256);
@@ -348,7 +340,7 @@ TEST(Optimiza1, SignLinePerPairInTheAngleWindow) {
       segmento(200, 10, 240, 10, casiPi),
   };
   Captura salida;
-  const std::deque<Segmento> r = optimiza1(l.muestras.data(), &l.dims, lista, kPaso);
+  const std::deque<Segmento> r = optimiza1(estandar(), l.muestras.data(), &l.dims, lista, kPaso);
   EXPECT_EQ(r.size(), 5u);
   EXPECT_EQ(salida.texto(), "signo: 1\nsigno: -1\nsigno: -1\nsigno: -1\n");
 }

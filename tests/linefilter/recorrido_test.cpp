@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "captura.h"
+#include "carriles.h"
 #include "segmentos.h"
 
 namespace {
@@ -57,7 +58,7 @@ Resultado busca(const Escena& e, int speed, int nAng, int lMin, int minSize, Rec
   res.lamina = e.muestras;
   Dimensiones d{e.columnas, e.filas};
   Captura captura;
-  res.mapa = hallaSegmentos(res.lamina.data(), &d, speed, nAng, lMin, minSize, 100000, r);
+  res.mapa = hallaSegmentos(estandar(), res.lamina.data(), &d, speed, nAng, lMin, minSize, 100000, r);
   res.salida = captura.texto();
   return res;
 }
@@ -81,11 +82,7 @@ void esperaIguales(const Resultado& a, const Resultado& b, const std::string& ca
 }
 
 // Every lane width the machine has, down to none, on the same slices.
-class RecorridoPorCarriles : public testing::TestWithParam<int> {
- protected:
-  void SetUp() override { limitaCarriles(GetParam()); }
-  void TearDown() override { limitaCarriles(16); }
-};
+class RecorridoPorCarriles : public PorCarriles {};
 
 TEST_P(RecorridoPorCarriles, GivesTheFullWalksResultOnRandomSlicesOfOddSizes) {
   struct Tamano {
@@ -110,7 +107,7 @@ TEST_P(RecorridoPorCarriles, GivesTheFullWalksResultOnRandomSlicesOfOddSizes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Carriles, RecorridoPorCarriles, testing::Values(16, 8, 0));
+INSTANTIATE_TEST_SUITE_P(Carriles, RecorridoPorCarriles, PorCarriles::todos(), PorCarriles::nombre);
 
 // A ray whose runs are separated by long gaps inside one region's box: the
 // box must not cut the count short while the ray can still meet the region.

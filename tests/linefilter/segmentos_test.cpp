@@ -146,7 +146,7 @@ TEST(HallaSegmentos, BarGivesOneSegmentAfterPruning) {
   Lamina l(80, 30);
   l.rectangulo(10, 10, 50, 3, 255);
   Captura salida;
-  const MapaSegmentos r = hallaSegmentos(l.muestras.data(), &l.dims, 2, 4, 40, 50, 100000);
+  const MapaSegmentos r = hallaSegmentos(estandar(), l.muestras.data(), &l.dims, 2, 4, 40, 50, 100000);
   EXPECT_EQ(salida.texto(),
             "N lista= 1\n"
             "0\r"
@@ -182,7 +182,7 @@ TEST(HallaSegmentos, CastsHalfTheAngles) {
       for (int x = 0; x < 101; ++x)
         if ((x - 50) * (x - 50) + (y - 50) * (y - 50) <= 1600) l.en(x, y) = 255;
     Captura salida;
-    const MapaSegmentos r = hallaSegmentos(l.muestras.data(), &l.dims, 50, c.nAng, 30, 50, 100000);
+    const MapaSegmentos r = hallaSegmentos(estandar(), l.muestras.data(), &l.dims, 50, c.nAng, 30, 50, 100000);
     EXPECT_EQ(valorDeLinea(salida.texto(), "N Antes Optimiza: "), c.direcciones) << c.nAng;
     EXPECT_EQ(valorDeLinea(salida.texto(), "Tamanho Mapa: "), c.direcciones ? 1 : 0) << c.nAng;
     EXPECT_EQ(r.size(), c.direcciones ? 1u : 0u) << c.nAng;
@@ -193,7 +193,7 @@ TEST(HallaSegmentos, OneAcceptedSegmentGivesAnEmptyGroup) {
   Lamina l(70, 20);
   l.rectangulo(8, 8, 43, 1, 255);
   Captura salida;
-  const MapaSegmentos r = hallaSegmentos(l.muestras.data(), &l.dims, 4, 2, 40, 10, 100000);
+  const MapaSegmentos r = hallaSegmentos(estandar(), l.muestras.data(), &l.dims, 4, 2, 40, 10, 100000);
   EXPECT_EQ(salida.texto(), "N lista= 1\n0\rN Antes Optimiza: 1\nTamanho Mapa: 1\n");
   ASSERT_EQ(r.size(), 1u);
   EXPECT_TRUE(r.at(0).empty());
@@ -212,7 +212,7 @@ TEST(HallaSegmentos, RegionCap) {
     Lamina l(64, 2 * filasDeBarras + 2);
     for (int b = 0; b < c.barras; ++b) l.rectangulo(2 + 16 * (b % 4), 2 + 2 * (b / 4), 12, 1, 255);
     Captura salida;
-    const MapaSegmentos r = hallaSegmentos(l.muestras.data(), &l.dims, 2, 2, 10, 5, 100000);
+    const MapaSegmentos r = hallaSegmentos(estandar(), l.muestras.data(), &l.dims, 2, 2, 10, 5, 100000);
     EXPECT_EQ(valorDeLinea(salida.texto(), "N lista= "), c.barras);
     EXPECT_EQ(valorDeLinea(salida.texto(), "N Antes Optimiza: "), c.buscadas);
     EXPECT_EQ(static_cast<long>(r.size()), c.buscadas);
@@ -229,7 +229,7 @@ TEST(HallaSegmentos, UnsearchedLabelsBetweenGiveEmptyGroups) {
   l.rectangulo(60, 12, 3, 1, 255);
   l.rectangulo(8, 16, 47, 1, 255);
   Captura salida;
-  const MapaSegmentos r = hallaSegmentos(l.muestras.data(), &l.dims, 4, 2, 40, 10, 100000);
+  const MapaSegmentos r = hallaSegmentos(estandar(), l.muestras.data(), &l.dims, 4, 2, 40, 10, 100000);
   EXPECT_EQ(valorDeLinea(salida.texto(), "N lista= "), 3);
   ASSERT_EQ(r.size(), 4u);
   EXPECT_TRUE(r.at(0).empty());
@@ -244,7 +244,7 @@ TEST(HallaSegmentos, SpeedBelowOneIsTakenAsOne) {
     l.rectangulo(10, 10, 50, 3, 255);
     Captura salida;
     Captura error(std::cerr);
-    const MapaSegmentos r = hallaSegmentos(l.muestras.data(), &l.dims, speed, 4, 40, 50, 100000);
+    const MapaSegmentos r = hallaSegmentos(estandar(), l.muestras.data(), &l.dims, speed, 4, 40, 50, 100000);
     // Every column 10 ... 19 of the three rows starts an accepted segment.
     EXPECT_EQ(valorDeLinea(salida.texto(), "N Antes Optimiza: "), 30) << speed;
     EXPECT_THAT(error.texto(), testing::HasSubstr("using 1")) << speed;
@@ -255,7 +255,7 @@ TEST(HallaSegmentos, SpeedBelowOneIsTakenAsOne) {
 TEST(HallaSegmentos, EmptySlice) {
   Lamina l(20, 20);
   Captura salida;
-  EXPECT_TRUE(hallaSegmentos(l.muestras.data(), &l.dims, 2, 128, 40, 50, 100000).empty());
+  EXPECT_TRUE(hallaSegmentos(estandar(), l.muestras.data(), &l.dims, 2, 128, 40, 50, 100000).empty());
   EXPECT_EQ(salida.texto(), "N lista= 0\nN Antes Optimiza: 0\nTamanho Mapa: 0\n");
 }
 

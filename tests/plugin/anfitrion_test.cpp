@@ -1,3 +1,4 @@
+#include <iostream>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -293,8 +294,8 @@ class AnfitrionTest : public QObject {
     const QString referencia = dir.path() + "/referencia";
     QDir().mkpath(referencia);
     const QByteArray salidaEsperada = capturaSalida([&] {
-      ejecutaPipeline(esperado.data(), &dims, construyeMapa({{"modality", "CT"}}, {}, valores),
-                      QFile::encodeName(referencia).toStdString());
+      ejecutaPipeline(Registro{std::cout, std::cerr}, esperado.data(), &dims,
+                      construyeMapa({{"modality", "CT"}}, {}, valores), QFile::encodeName(referencia).toStdString());
     });
     QCOMPARE(salida, salidaEsperada);
     QCOMPARE(v.muestras(0), esperado);

@@ -1,6 +1,7 @@
 // The whole start as a user meets it: the sample volume on the command line,
 // the built filter library, "Run" pressed in its dialog, and the window
 // showing the painted first slice with the four result files written.
+#include <iostream>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -71,8 +72,8 @@ class Arranque : public QObject {
     QTemporaryDir referencia;
     Dimensiones dims{ancho, alto};
     MapaParametros atributos(original->atributosRef().mapa().begin(), original->atributosRef().mapa().end());
-    procesaImagen(esperado.data(), &dims, construyeMapa(atributos, {}, ValoresDialogo{}),
-                  referencia.path().toStdString());
+    procesaImagen(Registro{std::cout, std::cerr}, esperado.data(), &dims,
+                  construyeMapa(atributos, {}, ValoresDialogo{}), referencia.path().toStdString());
 
     Muestras<uint16_t> pintado = procesado->corte(0)->comoUShort();
     QVERIFY(std::equal(esperado.begin(), esperado.end(), pintado.begin(), pintado.end()));

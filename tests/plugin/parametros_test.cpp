@@ -1,3 +1,4 @@
+#include <iostream>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -88,7 +89,8 @@ TEST(EjecutaPipeline, RefusesExtentsItCannotCount) {
   std::vector<uint16_t> muestras(4, 7);
   for (Dimensiones d : {Dimensiones{-1, 4}, Dimensiones{4, -1}, Dimensiones{65536, 65536}}) {
     const Dimensiones antes = d;
-    EXPECT_THROW(ejecutaPipeline(muestras.data(), &d, kPorDefecto, "./data"), std::length_error);
+    EXPECT_THROW(ejecutaPipeline(Registro{std::cout, std::cerr}, muestras.data(), &d, kPorDefecto, "./data"),
+                 std::length_error);
     EXPECT_EQ(d.dim0, antes.dim0);
     EXPECT_EQ(d.dim1, antes.dim1);
   }
@@ -112,7 +114,7 @@ TEST(EjecutaPipeline, StoppedRunLeavesSamplesAndExtents) {
     const std::vector<uint16_t> antes = muestras;
     Dimensiones d{3, 4};
     try {
-      ejecutaPipeline(muestras.data(), &d, m, "./data-no-escrita");
+      ejecutaPipeline(Registro{std::cout, std::cerr}, muestras.data(), &d, m, "./data-no-escrita");
       ADD_FAILURE() << clave << " = abc did not stop the run";
     } catch (const std::invalid_argument& e) {
       EXPECT_STREQ(e.what(), "invalid stoi argument");

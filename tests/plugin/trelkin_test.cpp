@@ -84,7 +84,7 @@ class Trelkin : public testing::Test {
     std::cout.flush();
     testing::internal::CaptureStdout();
     Dimensiones d{w, h};
-    ejecutaPipeline(m.data(), &d, mapa, carpeta.string());
+    ejecutaPipeline(Registro{std::cout, std::cerr}, m.data(), &d, mapa, carpeta.string());
     std::cout.flush();
     return testing::internal::GetCapturedStdout();
   }

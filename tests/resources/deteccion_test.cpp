@@ -1,3 +1,4 @@
+#include <iostream>
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -39,7 +40,7 @@ TEST(RecursosFantomaDeteccion, DefaultRunFindsTheVesselsOfTheFirstSlice) {
   QTemporaryDir datos;
   ASSERT_TRUE(datos.isValid());
   Dimensiones dims{kAncho, kAlto};
-  procesaImagen(corte.data(), &dims, parametros, datos.path().toStdString());
+  procesaImagen(Registro{std::cout, std::cerr}, corte.data(), &dims, parametros, datos.path().toStdString());
 
   const fs::path carpeta = datos.path().toStdString();
   std::ifstream longitudes(carpeta / "dataLen.dat");

@@ -154,7 +154,7 @@ int ejecutaUna(const Opciones& o, const std::string& ruta, const std::string& ca
 
   Dimensiones dims{w, h};
   try {
-    ejecutaPipeline(buffer.data(), &dims, parametros, carpeta);
+    ejecutaPipeline(Registro{std::cout, std::cerr}, buffer.data(), &dims, parametros, carpeta);
   } catch (const std::exception& e) {
     std::cout.flush();
     std::cerr << "trelkin: " << ruta << ": the filter run stopped: " << motivoDeParada(e) << '\n';

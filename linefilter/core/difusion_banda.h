@@ -1,0 +1,373 @@
+#pragma once
+
+// One iteration of the fast diffusion over a band of rows, written for the
+// compiler to vectorise: difusion_rapida.cpp compiles it once for each
+// lanes (with FMA or without) and chooses by the machine's.
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "cociente.h"
+#include "difusion_comun.h"
+#include "exponencial.h"
+
+namespace difusion_detalle {
+
+// The conduction of one difference g by the fast reading: for opcion 1
+// (kExp) expNegativaRapida's float, for opcion 2 the plain formula, or NaN
+// with fiable false where the reading cannot vouch for it. The choice is
+// made before any use of the value, which keeps the callers' loops
+// vectorisable. g / kappa is taken without the divider: where that may
+// miss the division's float, among the subnormals, its square is 0 either
+// way.
+template <bool kFma, bool kExp>
+[[gnu::always_inline]] inline float conduccionRapida(float g, Divisor kappa, bool& fiable) {
+  const float t = cocienteRapido<kFma>(g, kappa);
+  const float q = t * t;
+  if constexpr (kExp) {
+    const float e = expNegativaRapida<kFma>(q, fiable);
+    return fiable ? e : std::numeric_limits<float>::quiet_NaN();
+  } else {
+    // Only a NaN quotient makes it doubtful, and its conduction is NaN.
+    fiable = t == t;
+    return static_cast<float>(1.0 / static_cast<double>(q + 1.0f));
+  }
+}
+
+// The conductions of n differences, the library taken only where the fast
+// reading cannot vouch for its float. A doubtful one is marked NaN in the
+// vector pass and taken again after it (so is a NaN difference, whose
+// conduction the library gives as NaN again).
+template <bool kFma, bool kExp>
+[[gnu::always_inline]] inline void conduccionesCon(const float* g, float* c, std::size_t n, float kappaF,
+                                                    int opcion) {
+  const Divisor kappa = divisor(kappaF);
+  int dudosas = 0;
+#pragma GCC ivdep
+  for (std::size_t j = 0; j < n; ++j) {
+    bool fiable;
+    c[j] = conduccionRapida<kFma, kExp>(g[j], kappa, fiable);
+    dudosas += !fiable;
+  }
+  if (dudosas == 0) return;
+  for (std::size_t j = 0; j < n; ++j)
+    if (std::isnan(c[j])) c[j] = conduccion(g[j], kappaF, opcion);
+}
+
+template <bool kFma>
+[[gnu::always_inline]] inline void conduccionesDe(const float* g, float* c, std::size_t n, float kappaF,
+                                                   int opcion) {
+  if (opcion == 1)
+    conduccionesCon<kFma, true>(g, c, n, kappaF, opcion);
+  else
+    conduccionesCon<kFma, false>(g, c, n, kappaF, opcion);
+}
+
+inline float positivo(float v) { return v > 0.0f ? v : 0.0f; }
+
+// A window's count, a whole number 0 ... 9, as the divisor of its
+// differences: the fast quotient may take any of them.
+inline Divisor divisorCuenta(float n) { return {n, 1.0f / n}; }
+
+// What one iteration needs besides the two framed images (frames of -1, rows
+// of ancho = n1 + 2 samples; it reads p and writes the interior of q).
+struct PasoDifusion {
+  const float* p;
+  float* q;
+  std::size_t ancho, n1;
+  float kappaF;
+  Divisor kappa;
+  int opcion;
+  float wy, wx, wd;
+  double delta_t;
+  // Whether the differences' quotients by the windows' counts may be taken
+  // without the divider: p holds no positive value below 2^-98 (its
+  // nonzero differences are then at least 2^-121, their quotients normal).
+  bool cocientesRapidos;
+  // Set when q is given such a value.
+  std::atomic<bool>* pequenas;
+};
+
+// Whether v holds a positive value below 2^-98.
+[[gnu::always_inline]] inline bool hayPequenas(const float* v, std::size_t n) {
+  int hay = 0;
+  for (std::size_t j = 0; j < n; ++j) hay |= (v[j] > 0.0f) & (v[j] < 0x1p-98f);
+  return hay != 0;
+}
+
+// A row of values with one spare element either side, so that j - 1 and
+// j + 1 may be read at the ends.
+class FilaAmplia {
+ public:
+  explicit FilaAmplia(std::size_t n, float aparte = 0.0f) : v_(n + 2, aparte) {}
+  float* operator*() { return v_.data() + 1; }
+  const float* operator*() const { return v_.data() + 1; }
+
+ private:
+  std::vector<float> v_;
+};
+
+// Runs bloque(desde, hasta) over a row of n1 samples in blocks: a vector's
+// worth at each end on its own, where the first two and the last two
+// samples' windows or neighbours' windows reach past the row and so count
+// otherwise, and 64 at a time between, where in a slice without zeros every
+// window is full. One call, so that the block's passes are compiled once.
+// The places are signed: the blocks read the frame at j - 1.
+template <typename Bloque>
+[[gnu::always_inline]] inline void enBloques(std::size_t n1, Bloque bloque) {
+  constexpr std::ptrdiff_t kBloque = 64, kExtremo = 16;
+  const auto n = static_cast<std::ptrdiff_t>(n1);
+  for (std::ptrdiff_t b = 0; b < n;) {
+    const std::ptrdiff_t fin = b == 0 ? std::min(n, kExtremo)
+                               : n - b <= kExtremo ? n
+                                                   : std::min(b + kBloque, n - kExtremo);
+    bloque(b, fin);
+    b = fin;
+  }
+}
+
+// Rows [desde, hasta) of one iteration, row by row in two passes simple
+// enough for the compiler to vectorise.
+//
+// The eight masked differences of a sample share their window, so its count
+// of positive samples is taken once. Of the kernel's weights only the centre
+// (-1) and the neighbour (+1) are not 0, and adding v * 0 = +0 never changes
+// the running sum, so the masked sum is positivo(neighbour) - positivo(centre)
+// exactly. The sum toward a neighbour is the exact negation of the
+// neighbour's sum back toward the sample, so where both windows count alike
+// (and hold a positive sample, else both differences are NaN) the two
+// conductions are equal and the fluxes exact negations. So the first pass
+// takes each sample's forward fluxes (toward S, E, SE and SW) and the second
+// adds its eight, the backward ones (N, W, NE and NW) being its neighbours'
+// forward ones negated. Only for a sample whose window counts otherwise
+// than a neighbour's (at the border, beside zeros), looked for block by
+// block, are its backward fluxes taken anew. A negated flux may be -0 where
+// the direct one is +0; the sum it enters, and so the sample, are the same.
+template <bool kFma, bool kCociente>
+class BandaDifusion {
+ public:
+  BandaDifusion(const PasoDifusion& paso) : d_(paso), anterior_(paso.n1), actual_(paso.n1) {}
+
+  [[gnu::always_inline]] void itera(std::size_t desde, std::size_t hasta) {
+    if (desde > 0) adelante(desde - 1, anterior_);
+    bool pequenas = false;
+    for (std::size_t i = desde; i < hasta; ++i) {
+      adelante(i, actual_);
+      suma(i, i > 0);
+      pequenas |= hayPequenas(d_.q + (i + 1) * d_.ancho + 1, d_.n1);
+      std::swap(anterior_, actual_);
+    }
+    if (pequenas) d_.pequenas->store(true, std::memory_order_relaxed);
+  }
+
+ private:
+  // What a row's samples hand on: their counts and their forward fluxes.
+  // The spare counts beyond the row's ends match no count.
+  struct Adelante {
+    explicit Adelante(std::size_t n) : cuenta(n, -1.0f), fS(n), fE(n), fSE(n), fSW(n) {}
+    FilaAmplia cuenta, fS, fE, fSE, fSW;
+  };
+
+  const float* fila(std::size_t i) const { return d_.p + (i + 1) * d_.ancho + 1; }
+
+  // A flux as the plain reading takes it: the library's conduction times the difference.
+  float flujo(float g) const { return conduccion(g, d_.kappaF, d_.opcion) * g; }
+
+  // The flux of a difference of positive samples over the window's count
+  // (taken without the divider with kCociente) by the fast conduction, or
+  // NaN (and not fiable) where that cannot vouch for it.
+  template <bool kExp>
+  [[gnu::always_inline]] static float flujoRapido(float diferencia, Divisor cuenta, Divisor kappa, bool& fiable) {
+    const float g = cocienteRapido<kFma && kCociente>(diferencia, cuenta);
+    return conduccionRapida<kFma, kExp>(g, kappa, fiable) * g;
+  }
+
+  [[gnu::always_inline]] void adelante(std::size_t i, Adelante& f) const {
+    if (d_.opcion == 1)
+      adelanteCon<true>(i, f);
+    else
+      adelanteCon<false>(i, f);
+  }
+
+  // With kExp the conductions come from expNegativaRapida; a flux it cannot
+  // vouch for is marked NaN and taken again after the pass (as is a NaN
+  // difference's, which is NaN again).
+  template <bool kExp>
+  [[gnu::always_inline]] void adelanteCon(std::size_t i, Adelante& f) const {
+    const std::size_t n1 = d_.n1, a = d_.ancho;
+    const float* m = fila(i);
+    const float* arriba = m - a;
+    const float* abajo = m + a;
+    float* cuenta = *f.cuenta;
+    float* fS = *f.fS;
+    float* fE = *f.fE;
+    float* fSE = *f.fSE;
+    float* fSW = *f.fSW;
+    const Divisor kappa = d_.kappa;
+    // The forward fluxes of sample j, its window's count cuentaN; in a full
+    // window every sample is positive already. Written out per direction: a
+    // loop over the four would be vectorised across them instead of across
+    // the samples. A NaN difference (of a quotient left to the division, or
+    // of a window without a positive sample) makes a NaN flux, not fiable.
+    // Returns how many are not. (The GNU spelling of always_inline: the
+    // standard one is not applied to a lambda's call.)
+    const auto flujos = [&](std::ptrdiff_t j, Divisor cuentaN, auto llena) __attribute__((always_inline)) {
+      const auto v = [](float x) { return decltype(llena)::value ? x : positivo(x); };
+      const float c = v(m[j]);
+      bool s, e, se, sw;
+      fS[j] = flujoRapido<kExp>(v(abajo[j]) - c, cuentaN, kappa, s);
+      fE[j] = flujoRapido<kExp>(v(m[j + 1]) - c, cuentaN, kappa, e);
+      fSE[j] = flujoRapido<kExp>(v(abajo[j + 1]) - c, cuentaN, kappa, se);
+      fSW[j] = flujoRapido<kExp>(v(abajo[j - 1]) - c, cuentaN, kappa, sw);
+      return !s + !e + !se + !sw;
+    };
+    // Block by block, so that the few fluxes taken again are looked for
+    // only where they are.
+    enBloques(n1, [&](std::ptrdiff_t b, std::ptrdiff_t fin) __attribute__((always_inline)) {
+      int dudosas = 0;
+      // Where every window of the block is full, as inside any slice without
+      // zeros, its count is 9 and the count quotients need no reciprocal.
+      int llenas = 1;
+      for (std::ptrdiff_t j = b; j < fin; ++j)
+        llenas &= (arriba[j - 1] > 0.0f) & (arriba[j] > 0.0f) & (arriba[j + 1] > 0.0f) & (m[j - 1] > 0.0f) &
+                  (m[j] > 0.0f) & (m[j + 1] > 0.0f) & (abajo[j - 1] > 0.0f) & (abajo[j] > 0.0f) &
+                  (abajo[j + 1] > 0.0f);
+      if (llenas) {
+        const Divisor nueve = divisorCuenta(9.0f);
+#pragma GCC ivdep
+        for (std::ptrdiff_t j = b; j < fin; ++j) {
+          cuenta[j] = 9.0f;
+          dudosas += flujos(j, nueve, std::true_type{});
+        }
+      } else {
+#pragma GCC ivdep
+        for (std::ptrdiff_t j = b; j < fin; ++j) {
+          const float n = static_cast<float>((arriba[j - 1] > 0.0f) + (arriba[j] > 0.0f) + (arriba[j + 1] > 0.0f) +
+                                             (m[j - 1] > 0.0f) + (m[j] > 0.0f) + (m[j + 1] > 0.0f) +
+                                             (abajo[j - 1] > 0.0f) + (abajo[j] > 0.0f) + (abajo[j + 1] > 0.0f));
+          cuenta[j] = n;
+          dudosas += flujos(j, divisorCuenta(n), std::false_type{});
+        }
+      }
+      if (dudosas == 0) return;
+      for (std::ptrdiff_t j = b; j < fin; ++j) {
+        const float c = positivo(m[j]);
+        const float nf = cuenta[j];
+        if (std::isnan(fS[j])) fS[j] = flujo((positivo(abajo[j]) - c) / nf);
+        if (std::isnan(fE[j])) fE[j] = flujo((positivo(m[j + 1]) - c) / nf);
+        if (std::isnan(fSE[j])) fSE[j] = flujo((positivo(abajo[j + 1]) - c) / nf);
+        if (std::isnan(fSW[j])) fSW[j] = flujo((positivo(abajo[j - 1]) - c) / nf);
+      }
+    });
+  }
+
+  // A sample after the step: its eight fluxes weighed and added in the
+  // order N, S, W, E, NE, SE, SW, NW, in single precision, then the step
+  // taken in double precision.
+  [[gnu::always_inline]] static float actualizada(float v, float fN, float fS, float fW, float fE, float fNE,
+                                                  float fSE, float fSW, float fNW, float wy, float wx, float wd,
+                                                  double dt) {
+    const float s = wy * fN + wy * fS + wx * fW + wx * fE + wd * fNE + wd * fSE + wd * fSW + wd * fNW;
+    return static_cast<float>(static_cast<double>(v) + static_cast<double>(s) * dt);
+  }
+
+  [[gnu::always_inline]] void suma(std::size_t i, bool hayAnterior) const {
+    if (d_.opcion == 1)
+      sumaCon<true>(i, hayAnterior);
+    else
+      sumaCon<false>(i, hayAnterior);
+  }
+
+  template <bool kExp>
+  [[gnu::always_inline]] void sumaCon(std::size_t i, bool hayAnterior) const {
+    const std::size_t n1 = d_.n1, a = d_.ancho;
+    const float* m = fila(i);
+    const float* arriba = m - a;
+    float* salida = d_.q + (i + 1) * d_.ancho + 1;
+    const float* cuenta = *actual_.cuenta;
+    const float* cuentaArriba = *anterior_.cuenta;
+    const float *fS = *actual_.fS, *fE = *actual_.fE, *fSE = *actual_.fSE, *fSW = *actual_.fSW;
+    const float *fSArriba = *anterior_.fS, *fSEArriba = *anterior_.fSE, *fSWArriba = *anterior_.fSW;
+    const float wy = d_.wy, wx = d_.wx, wd = d_.wd;
+    const Divisor kappa = d_.kappa;
+    const double dt = d_.delta_t;
+    enBloques(n1, [&](std::ptrdiff_t b, std::ptrdiff_t fin) __attribute__((always_inline)) {
+      int distintas = !hayAnterior;
+      for (std::ptrdiff_t j = b; j < fin; ++j) {
+        const float n = cuenta[j];
+        distintas |= (n == 0.0f) | (cuenta[j - 1] != n) | (cuentaArriba[j] != n) | (cuentaArriba[j + 1] != n) |
+                     (cuentaArriba[j - 1] != n);
+      }
+      if (!distintas) {
+#pragma GCC ivdep
+        for (std::ptrdiff_t j = b; j < fin; ++j)
+          salida[j] = actualizada(m[j], -fSArriba[j], fS[j], -fE[j - 1], fE[j], -fSWArriba[j + 1], fSE[j], fSW[j],
+                                  -fSEArriba[j - 1], wy, wx, wd, dt);
+        return;
+      }
+      // Some sample here has a neighbour that counts otherwise (the row's
+      // ends, zeros, the slice's first row). Toward a neighbour that counts
+      // alike the flux is still its forward one negated; toward any other
+      // it is taken anew, in lanes, by the fast conduction, NaN where that
+      // cannot vouch for it. A NaN flux makes the sample NaN, and such a
+      // sample is taken once more as the plain reading takes it: so are
+      // those whose fluxes are NaN of themselves, as it gives them.
+      int dudosas = 0;
+#pragma GCC ivdep
+      for (std::ptrdiff_t j = b; j < fin; ++j) {
+        const float n = cuenta[j];
+        const float c = positivo(m[j]);
+        const bool conN = hayAnterior & (n != 0.0f);
+        const Divisor cuentaN = divisorCuenta(n);
+        bool fiable;  // unread: a flux it would deny is NaN
+        const float nN = flujoRapido<kExp>(positivo(arriba[j]) - c, cuentaN, kappa, fiable);
+        const float nW = flujoRapido<kExp>(positivo(m[j - 1]) - c, cuentaN, kappa, fiable);
+        const float nNE =
+            flujoRapido<kExp>(positivo(arriba[j + 1]) - c, cuentaN, kappa, fiable);
+        const float nNW =
+            flujoRapido<kExp>(positivo(arriba[j - 1]) - c, cuentaN, kappa, fiable);
+        const float fN = conN & (cuentaArriba[j] == n) ? -fSArriba[j] : nN;
+        const float fW = (n != 0.0f) & (cuenta[j - 1] == n) ? -fE[j - 1] : nW;
+        const float fNE = conN & (cuentaArriba[j + 1] == n) ? -fSWArriba[j + 1] : nNE;
+        const float fNW = conN & (cuentaArriba[j - 1] == n) ? -fSEArriba[j - 1] : nNW;
+        const float v = actualizada(m[j], fN, fS[j], fW, fE[j], fNE, fSE[j], fSW[j], fNW, wy, wx, wd, dt);
+        salida[j] = v;
+        dudosas += v != v;
+      }
+      if (dudosas == 0) return;
+      for (std::ptrdiff_t j = b; j < fin; ++j) {
+        if (!std::isnan(salida[j])) continue;
+        const float n = cuenta[j];
+        const float c = positivo(m[j]);
+        const auto hacia = [&](bool igual, float suyo, float vecino) {
+          return igual && n != 0.0f ? -suyo : flujo((positivo(vecino) - c) / n);
+        };
+        const float fN = hacia(hayAnterior && cuentaArriba[j] == n, fSArriba[j], arriba[j]);
+        const float fW = hacia(cuenta[j - 1] == n, fE[j - 1], m[j - 1]);
+        const float fNE = hacia(hayAnterior && cuentaArriba[j + 1] == n, fSWArriba[j + 1], arriba[j + 1]);
+        const float fNW = hacia(hayAnterior && cuentaArriba[j - 1] == n, fSEArriba[j - 1], arriba[j - 1]);
+        salida[j] = actualizada(m[j], fN, fS[j], fW, fE[j], fNE, fSE[j], fSW[j], fNW, wy, wx, wd, dt);
+      }
+    });
+  }
+
+  PasoDifusion d_;
+  Adelante anterior_, actual_;
+};
+
+// The rows of one iteration with FMA: the count quotients without the
+// divider unless the image read holds tiny samples.
+[[gnu::always_inline]] inline void iteraConFma(const PasoDifusion& paso, std::size_t desde, std::size_t hasta) {
+  if (paso.cocientesRapidos)
+    BandaDifusion<true, true>(paso).itera(desde, hasta);
+  else
+    BandaDifusion<true, false>(paso).itera(desde, hasta);
+}
+
+}  // namespace difusion_detalle
