@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QGroupBox;
+class QLabel;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
@@ -60,4 +61,7 @@ class Dialog : public QDialog {
   QRadioButton* soloLineas_ = nullptr;
   QRadioButton* lineasFondo_ = nullptr;
   QPushButton* run_ = nullptr;
+  // Says which typed value was clamped to its range; hidden until one is.
+  QLabel* aviso_ = nullptr;
+  bool acotadoSinVer_ = false;
 };
