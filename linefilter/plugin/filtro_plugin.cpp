@@ -2,6 +2,8 @@
 
 #include <exception>
 #include <iostream>
+#include <streambuf>
+#include <string>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,6 +15,49 @@
 #include "ejecucion.h"
 #include "filtervolume.h"
 #include "parametros.h"
+
+namespace {
+
+// Passes what the pipeline writes on stderr through unchanged and keeps the
+// lines that say a result file or its folder could not be written, so that
+// the user is told in the window too.
+class EscuchaErrores : public std::streambuf {
+ public:
+  explicit EscuchaErrores(std::ostream& flujo) : flujo_(flujo), original_(flujo.rdbuf(this)) {}
+  ~EscuchaErrores() override {
+    flujo_.rdbuf(original_);
+    termina();
+  }
+  const QStringList& fallos() {
+    termina();
+    return fallos_;
+  }
+
+ protected:
+  int overflow(int c) override {
+    if (c == traits_type::eof()) return original_->pubsync() == 0 ? 0 : traits_type::eof();
+    if (c == '\n')
+      termina();
+    else
+      linea_.push_back(static_cast<char>(c));
+    return original_->sputc(static_cast<char>(c));
+  }
+  int sync() override { return original_->pubsync(); }
+
+ private:
+  void termina() {
+    if (linea_.rfind("Can't write: ", 0) == 0 || linea_.rfind("Can't create: ", 0) == 0)
+      fallos_ << QString::fromLocal8Bit(linea_.c_str());
+    linea_.clear();
+  }
+
+  std::ostream& flujo_;
+  std::streambuf* original_;
+  std::string linea_;
+  QStringList fallos_;
+};
+
+}  // namespace
 
 QString carpetaResultados() {
   const QString local = QStringLiteral("./data");
@@ -49,8 +94,19 @@ void FiltroPlugin::runFilter(FilterVolume* volume, QWidget* parent) {
       return;
     }
     Dimensiones dims{ancho_, alto_};
-    ejecutaPipeline(volume->samples(), &dims, *parametros,
-                    QFile::encodeName(carpetaResultados()).toStdString());
+    const QString carpeta = carpetaResultados();
+    QStringList fallos;
+    {
+      EscuchaErrores escucha(std::cerr);
+      ejecutaPipeline(volume->samples(), &dims, *parametros, QFile::encodeName(carpeta).toStdString());
+      fallos = escucha.fallos();
+    }
+    if (!fallos.isEmpty())
+      QMessageBox::warning(parent, QStringLiteral("Trelkin Full"),
+                           tr("The slice was filtered, but not every result file could be written "
+                              "to %1:\n%2")
+                               .arg(QDir::toNativeSeparators(QFileInfo(carpeta).absoluteFilePath()),
+                                    fallos.join(QLatin1Char('\n'))));
   } catch (const std::exception& e) {
     const std::string texto = motivoDeParada(e);
     const QString motivo = QString::fromLocal8Bit(texto.c_str());

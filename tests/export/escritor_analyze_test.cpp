@@ -375,3 +375,31 @@ TEST(GuardarAnalyzeFallos, FullDiskLeavesNothingBehind) {
 }
 
 }  // namespace
+
+// What each type would change, counted before anything is written.
+TEST(AlteracionesPorTipo, CountsWhatEachTypeWouldChangeAndNamesOneThatKeepsAll) {
+  struct Caso {
+    const char* nombre;
+    std::vector<std::vector<uint16_t>> cortes;
+    bool conSigno;
+    AlteracionesTipo esperado;
+    char conserva;
+  };
+  const Caso casos[] = {
+      {"all below 256", {{0, 1, 255, 7}}, false, {0, 0, 0, 0}, 'u'},
+      // 300 loses its high byte in UCHAR; 40000 and 65535 wrap in SHORT.
+      {"above 255 and 32767", {{300, 0, 40000, 65535}, {32767, 32768, 1, 2}}, false, {5, 0, 3, 0}, 'u'},
+      // Signed: 65535 is -1, which only SHORT keeps (FLOAT writes the held 65535).
+      {"signed", {{65535, 0, 100, 32768}}, true, {2, 2, 0, 2}, 's'},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    auto cubo = cuboUShort(2, 2, c.cortes, tamanos("1", "1", "1"));
+    const AlteracionesTipo a = alteracionesPorTipo(*cubo, c.conSigno);
+    EXPECT_EQ(a.de('c'), c.esperado.uchar);
+    EXPECT_EQ(a.de('u'), c.esperado.ushort);
+    EXPECT_EQ(a.de('s'), c.esperado.short_);
+    EXPECT_EQ(a.de('f'), c.esperado.float_);
+    EXPECT_EQ(a.conserva(), c.conserva);
+  }
+}

@@ -314,6 +314,31 @@ class AnfitrionTest : public QObject {
     QVERIFY(contenido(dir.path() + "/data").empty());
   }
 
+  // Result files that cannot be written are told in the window, naming each;
+  // the slice is filtered all the same and the lines still reach stderr.
+  void unwritableResultFilesAreToldInTheWindow() {
+    QTemporaryDir dir;
+    Volumen v(48, 40, 1, {}, true);
+    QWidget ventana;
+    // A folder where a file should be: no one, root included, can write it.
+    for (const char* f : {"dataLen.dat", "histoAng.dat"}) QVERIFY(QDir().mkpath(dir.path() + "/data/" + f));
+    QDir::setCurrent(dir.path());
+    Guion guion;
+    QString error;
+    bool ok = false;
+    capturaSalida([&] { ok = aplicaFiltro(*v.cubo, v.vista, "f", "a", trelkinFull, &ventana, &error); });
+    QDir::setCurrent(inicial);
+    QVERIFY2(ok, qPrintable(error));
+    QCOMPARE(guion.mensajes.size(), 1);
+    QCOMPARE(guion.padresMensajes[0], &ventana);
+    const QString texto = guion.mensajes[0];
+    QVERIFY2(texto.contains("Can't write: ") && texto.contains("/dataLen.dat") && texto.contains("/histoAng.dat"),
+             qPrintable(texto));
+    QVERIFY2(!texto.contains("dataAng.dat"), qPrintable(texto));
+    QVERIFY(QFileInfo(dir.path() + "/data/dataAng.dat").isFile());
+    QVERIFY(!v.intacto());
+  }
+
   void resultsFolderIsCreatedWhenMissing() {
     QTemporaryDir dir;
     Volumen v(8, 6, 1);
