@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -193,6 +194,78 @@ QWidget* Dialog::componente(const QString& nombre) const {
     if (auto* hijo = w->findChild<QWidget*>(nombre)) return hijo;
   }
   return findChild<QWidget*>(nombre);
+}
+
+void Dialog::ponValores(const ValoresDialogo& v) {
+  iteraciones_->setValue(v.iteraciones);
+  sigma_->setValue(v.sigma);
+  ventana_->setValue(v.ventana);
+  nAngulos_->setValue(v.nAngulos);
+  longitudLinea_->setValue(v.longitudLinea);
+  longitudMinima_->setValue(v.longitudMinima);
+  velocidad_->setValue(v.velocidad);
+  tamanoMinimo_->setValue(v.tamanoMinimo);
+  tamanoMaximo_->setValue(v.tamanoMaximo);
+  nBins_->setValue(v.nBins);
+  umbral_->setValue(v.umbral);
+  suavizado_->setChecked(v.suavizado);
+  gradiente_->setChecked(v.gradiente);
+  umbralizacion_->setChecked(v.umbralizacion);
+  deteccion_->setChecked(v.deteccion);
+  (v.tipoSalida == 'c' ? soloLineas_ : lineasFondo_)->setChecked(true);
+}
+
+namespace {
+
+// Every remembered value: its key and where it lives in ValoresDialogo.
+struct Recordado {
+  const char* clave;
+  int ValoresDialogo::*entero;
+  bool ValoresDialogo::*marca;
+};
+constexpr Recordado kRecordados[] = {
+    {"nAngulos", &ValoresDialogo::nAngulos, nullptr},
+    {"longitudLinea", &ValoresDialogo::longitudLinea, nullptr},
+    {"longitudMinima", &ValoresDialogo::longitudMinima, nullptr},
+    {"velocidad", &ValoresDialogo::velocidad, nullptr},
+    {"tamanoMinimo", &ValoresDialogo::tamanoMinimo, nullptr},
+    {"tamanoMaximo", &ValoresDialogo::tamanoMaximo, nullptr},
+    {"nBins", &ValoresDialogo::nBins, nullptr},
+    {"iteraciones", &ValoresDialogo::iteraciones, nullptr},
+    {"sigma", &ValoresDialogo::sigma, nullptr},
+    {"ventana", &ValoresDialogo::ventana, nullptr},
+    {"umbral", &ValoresDialogo::umbral, nullptr},
+    {"suavizado", nullptr, &ValoresDialogo::suavizado},
+    {"gradiente", nullptr, &ValoresDialogo::gradiente},
+    {"umbralizacion", nullptr, &ValoresDialogo::umbralizacion},
+    {"deteccion", nullptr, &ValoresDialogo::deteccion},
+};
+const QString kGrupoRecordado = QStringLiteral("parametros/");
+
+}  // namespace
+
+ValoresDialogo valoresRecordados(const QSettings& ajustes) {
+  ValoresDialogo v;
+  for (const Recordado& r : kRecordados) {
+    const QVariant guardado = ajustes.value(kGrupoRecordado + QLatin1String(r.clave));
+    if (!guardado.isValid()) continue;
+    if (r.entero) {
+      bool numero = false;
+      const int n = guardado.toInt(&numero);
+      if (numero) v.*r.entero = n;
+    } else {
+      v.*r.marca = guardado.toBool();
+    }
+  }
+  const QString salida = ajustes.value(kGrupoRecordado + QStringLiteral("tipoSalida")).toString();
+  if (salida == QStringLiteral("c") || salida == QStringLiteral("n")) v.tipoSalida = salida[0].toLatin1();
+  return v;
+}
+
+void recuerdaValores(QSettings& ajustes, const ValoresDialogo& v) {
+  for (const Recordado& r : kRecordados)
+    ajustes.setValue(kGrupoRecordado + QLatin1String(r.clave), r.entero ? QVariant(v.*r.entero) : QVariant(v.*r.marca));
+  ajustes.setValue(kGrupoRecordado + QStringLiteral("tipoSalida"), QString(QLatin1Char(v.tipoSalida)));
 }
 
 void Dialog::aceptar() {

@@ -7,6 +7,7 @@
 #include "parametros.h"
 
 class QCheckBox;
+class QSettings;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -26,6 +27,9 @@ class Dialog : public QDialog {
   ~Dialog() override;
 
   const ValoresDialogo& valores() const { return valores_; }
+  // Puts values on the widgets (each clamped to its box), as a run remembered
+  // from before; the stored values still change only in aceptar.
+  void ponValores(const ValoresDialogo& valores);
   // True once "Run" was pressed; closing the window otherwise leaves it false.
   bool aceptado() const { return aceptado_; }
 
@@ -65,3 +69,8 @@ class Dialog : public QDialog {
   QLabel* aviso_ = nullptr;
   bool acotadoSinVer_ = false;
 };
+
+// The parameters of the last run, kept between sessions; a key never written
+// or not a number keeps the initial value.
+ValoresDialogo valoresRecordados(const QSettings& ajustes);
+void recuerdaValores(QSettings& ajustes, const ValoresDialogo& valores);

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSettings>
 
 #include "dialog.h"
 #include "ejecucion.h"
@@ -72,9 +73,13 @@ QStringList FiltroPlugin::filterNames() const { return {QStringLiteral("Trelkin 
 
 std::optional<MapaParametros> FiltroPlugin::pideParametros(const FilterVolume& volume) {
   const FilterVolume::Posicion& p = volume.position();
+  // The dialog opens on the parameters of the last run that went ahead.
+  QSettings ajustes(QStringLiteral("osmavu"), QStringLiteral("trelkinFull"));
   Dialog dialogo;
+  dialogo.ponValores(valoresRecordados(ajustes));
   dialogo.exec();
   if (!dialogo.aceptado()) return std::nullopt;
+  recuerdaValores(ajustes, dialogo.valores());
   return construyeMapa(volume.attributes(), PosicionSemilla{p.x, p.y, p.z}, dialogo.valores());
 }
 

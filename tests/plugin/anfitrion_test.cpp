@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QMainWindow>
 #include <QPluginLoader>
+#include <QSettings>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -107,6 +108,9 @@ class AnfitrionTest : public QObject {
   void initTestCase() { inicial = QDir::currentPath(); }
   void init() {
     if (QObject* r = raizDe(prueba)) r->setProperty("orden", QString());
+    // The real dialog opens on the last run's parameters: each test starts
+    // from the initial ones.
+    QSettings(QStringLiteral("osmavu"), QStringLiteral("trelkinFull")).clear();
   }
 
   void libraryAnswersTheInterface() {

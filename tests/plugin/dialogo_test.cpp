@@ -4,7 +4,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -279,6 +281,37 @@ class DialogoTest : public QObject {
     QVERIFY(!v.deteccion);
     QCOMPARE(v.tipoSalida, 'c');
     QVERIFY(!boton("radioLineasFondo")->isChecked());
+  }
+
+  // The last run's parameters come back in the next dialog; a value not
+  // remembered, or not a number, keeps its initial value.
+  void rememberedParametersReturn() {
+    QTemporaryDir dir;
+    QSettings ajustes(dir.filePath("ajustes.ini"), QSettings::IniFormat);
+    QCOMPARE(valoresRecordados(ajustes).nAngulos, 128);
+    {
+      Dialog d;
+      qobject_cast<QSpinBox*>(d.componente("spinAngulos"))->setValue(64);
+      qobject_cast<QSpinBox*>(d.componente("spinLongitudMinima"))->setValue(12);
+      qobject_cast<QAbstractButton*>(d.componente("checkGradiente"))->setChecked(false);
+      qobject_cast<QAbstractButton*>(d.componente("radioSoloLineas"))->setChecked(true);
+      d.aceptar();
+      recuerdaValores(ajustes, d.valores());
+    }
+    ajustes.setValue("parametros/nBins", "muchos");
+    Dialog d;
+    d.ponValores(valoresRecordados(ajustes));
+    QCOMPARE(qobject_cast<QSpinBox*>(d.componente("spinAngulos"))->value(), 64);
+    QCOMPARE(qobject_cast<QSpinBox*>(d.componente("spinLongitudMinima"))->value(), 12);
+    QCOMPARE(qobject_cast<QSpinBox*>(d.componente("spinBins"))->value(), 10);
+    QVERIFY(!qobject_cast<QAbstractButton*>(d.componente("checkGradiente"))->isChecked());
+    QVERIFY(qobject_cast<QAbstractButton*>(d.componente("checkSuavizado"))->isChecked());
+    QVERIFY(qobject_cast<QAbstractButton*>(d.componente("radioSoloLineas"))->isChecked());
+    QCOMPARE(d.valores().nAngulos, 128);  // stored only by "Run"
+    // A remembered value beyond its box is clamped, as typed ones are.
+    ajustes.setValue("parametros/nAngulos", 99999);
+    d.ponValores(valoresRecordados(ajustes));
+    QCOMPARE(qobject_cast<QSpinBox*>(d.componente("spinAngulos"))->value(), 1440);
   }
 
   void closingWithoutRunStoresNothing() {
