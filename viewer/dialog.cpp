@@ -77,10 +77,10 @@ void Dialog::avisaAlteraciones() {
   aviso_->setVisible(n > 0);
   conservar_->setVisible(false);
   if (n == 0) return;
-  const char* porQue = codigo == 'c'   ? "it holds only 0 to 255"
-                       : codigo == 's' ? "it holds only -32768 to 32767"
-                       : codigo == 'u' ? "it holds only 0 to 65535"
-                                       : "it rounds what a float cannot hold";
+  const char* porQue = codigo == 'c'   ? QT_TR_NOOP("it holds only 0 to 255")
+                       : codigo == 's' ? QT_TR_NOOP("it holds only -32768 to 32767")
+                       : codigo == 'u' ? QT_TR_NOOP("it holds only 0 to 65535")
+                                       : QT_TR_NOOP("it rounds what a float cannot hold");
   QString texto = tr("%1 would change %2 samples of this volume: %3.")
                       .arg(boton(codigo)->text())
                       .arg(n)

@@ -2,14 +2,14 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -150,12 +150,10 @@ Dialog::Dialog() {
   aviso_->setObjectName(QStringLiteral("avisoRango"));
   aviso_->setWordWrap(true);
   aviso_->hide();
+  // The boxes with a label; the others are never on screen to be typed in.
   const std::pair<QSpinBox*, const char*> nombradas[] = {
-      {iteraciones_.get(), "Smoothing Iterations: "}, {sigma_.get(), "Sigma: "},
-      {ventana_.get(), "Window: "}, {nAngulos_, "Number of Angles: "},
-      {longitudLinea_.get(), "Line Length: "}, {longitudMinima_, "Minimum SL Length: "},
-      {velocidad_.get(), "Speed: "}, {tamanoMinimo_, "Minimun Size: "},
-      {tamanoMaximo_, "Maximun Size: "}, {nBins_, "N Bins: "}, {umbral_.get(), "Threshold: "}};
+      {nAngulos_, "Number of Angles: "}, {longitudMinima_, "Minimum SL Length: "},
+      {tamanoMinimo_, "Minimun Size: "}, {tamanoMaximo_, "Maximun Size: "}, {nBins_, "N Bins: "}};
   for (const auto& [caja, etiqueta] : nombradas) {
     const QString nombre = QString::fromLatin1(etiqueta).trimmed();
     static_cast<CajaAcotada*>(caja)->fueraDeRango = [this, caja, nombre](const QString& tecleado,

@@ -7,11 +7,11 @@
 #include "parametros.h"
 
 class QCheckBox;
-class QSettings;
 class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class QSettings;
 class QSpinBox;
 
 // The modal parameter dialog of one run. Only the preprocessing switches, the
