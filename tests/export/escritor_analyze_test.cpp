@@ -403,3 +403,26 @@ TEST(AlteracionesPorTipo, CountsWhatEachTypeWouldChangeAndNamesOneThatKeepsAll) 
     EXPECT_EQ(a.conserva(), c.conserva);
   }
 }
+
+// The bundled sample, unsigned 16-bit, as the viewer's working copy holds it:
+// SHORT, the dialog's first choice, would wrap every sample above 32767.
+TEST(AlteracionesPorTipo, TheBundledSampleLosesSamplesAsShortOnly) {
+  testing::internal::CaptureStdout();
+  const std::unique_ptr<Cubo> leido = leerAnalyze({QStringLiteral(MUESTRA_HDR)}, observadorMudo());
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(leido);
+  const std::unique_ptr<Cubo> trabajo = leido->clona();
+  std::size_t altas = 0, sobreByte = 0;
+  for (int k = 0; k < trabajo->cortesPresentes(); ++k)
+    for (uint16_t v : trabajo->corte(k)->comoUShort()) {
+      altas += v > 32767;
+      sobreByte += v > 255;
+    }
+  const AlteracionesTipo a = alteracionesPorTipo(*trabajo, false);
+  EXPECT_GT(altas, 0u);
+  EXPECT_EQ(a.de('s'), altas);
+  EXPECT_EQ(a.de('c'), sobreByte);
+  EXPECT_EQ(a.de('u'), 0u);
+  EXPECT_EQ(a.de('f'), 0u);
+  EXPECT_EQ(a.conserva(), 'u');
+}
