@@ -120,6 +120,43 @@ std::string motivoSistema(int error) { return std::strerror(error); }
 
 }  // namespace
 
+std::size_t AlteracionesTipo::de(char letra) const {
+  switch (letra) {
+    case 'c': return uchar;
+    case 's': return short_;
+    case 'f': return float_;
+    default: return ushort;
+  }
+}
+
+char AlteracionesTipo::conserva() const {
+  for (char letra : {'u', 's', 'f', 'c'})
+    if (de(letra) == 0) return letra;
+  return 0;
+}
+
+AlteracionesTipo alteracionesPorTipo(const Cubo& cubo, bool conSigno) {
+  AlteracionesTipo r;
+  for (int i = 0; i < cubo.cortesPresentes(); ++i) {
+    const Corte* corte = cubo.corte(i);
+    if (!corte) continue;
+    // The value the user sees: a signed volume's 16-bit samples as two's complement.
+    const Muestras<double> valor = corte->comoDouble();
+    const Muestras<int16_t> s = corte->comoShort();
+    const Muestras<uint16_t> u = corte->comoUShort();
+    const Muestras<uint8_t> c = corte->comoUChar();
+    const std::size_t n = std::min({valor.size(), s.size(), u.size(), c.size()});
+    for (std::size_t j = 0; j < n; ++j) {
+      const double v = conSigno ? double(s[j]) : valor[j];
+      r.uchar += double(c[j]) != v;
+      r.ushort += double(u[j]) != v;
+      r.short_ += double(s[j]) != v;
+      r.float_ += double(static_cast<float>(valor[j])) != v;
+    }
+  }
+  return r;
+}
+
 bool cabeEnCabeceraAnalyze(int ancho, int alto, int cortes) {
   auto cabe = [](int v) { return v >= 1 && v <= kExtensionMaximaAnalyze; };
   return cabe(ancho) && cabe(alto) && cabe(cortes);

@@ -45,6 +45,23 @@ void guardarAnalyze(const Cubo& cubo, const QString& ruta);
 // this save only and is gone again afterwards, whatever the outcome.
 void guardarVolumenAnalyze(Cubo& cubo, const QString& ruta, char tipo);
 
+// How many samples of a volume a save in each type would write with another
+// value than the volume holds: UCHAR keeps only the low byte, SHORT wraps what
+// lies above 32767, FLOAT rounds what a float cannot hold. `conSigno`: the
+// held 16-bit samples mean two's complement (a signed volume on display).
+struct AlteracionesTipo {
+  std::size_t uchar = 0;
+  std::size_t ushort = 0;
+  std::size_t short_ = 0;
+  std::size_t float_ = 0;
+
+  std::size_t de(char letra) const;
+  // The first of USHORT, SHORT, FLOAT, UCHAR that keeps every value; 0 when
+  // none does.
+  char conserva() const;
+};
+AlteracionesTipo alteracionesPorTipo(const Cubo& cubo, bool conSigno);
+
 // True for a chosen name that asks for an Analyze pair rather than a picture.
 bool esNombreAnalyze(const QString& ruta);
 

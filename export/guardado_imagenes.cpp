@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QObject>
+#include <QRegularExpression>
 
 #include <fcntl.h>
 #include <tiffio.h>
@@ -88,6 +89,17 @@ void guardarTiff(const QImage& imagen, const std::string& ruta) {
 }
 
 }  // namespace
+
+QString extensionDeFiltro(const QString& filtro) {
+  static const QRegularExpression patron(QStringLiteral("\\*(\\.[A-Za-z0-9]+)"));
+  const QRegularExpressionMatch m = patron.match(filtro);
+  return m.hasMatch() ? m.captured(1) : QString();
+}
+
+QString conExtensionDelFiltro(const QString& nombre, const QString& filtro) {
+  if (nombre.isEmpty() || !QFileInfo(nombre).suffix().isEmpty()) return nombre;
+  return nombre + extensionDeFiltro(filtro);
+}
 
 QImage imagenCorte(const Muestras<uint16_t>& muestras, int ancho, int alto, int inferior, int superior) {
   if (ancho <= 0 || alto <= 0) return QImage();

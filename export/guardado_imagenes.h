@@ -24,6 +24,13 @@ inline constexpr char kFiltroGuardarTodas[] =
     "Imagen PNG(*.png);;Imagen BMP de Windows(*.bmp);;Imagen TIFF(*.tif);;Imagen PPM(*.ppm);;"
     "Imagen X BitMap(*.xbm);;Imagen X PixMap(*.xpm)";
 
+// The extension the first pattern of one filter entry names: "Imagen
+// PNG(*.png)" gives ".png"; empty when it names none.
+QString extensionDeFiltro(const QString& filtro);
+// The chosen name as it is saved: a name without an extension takes the one
+// of the file type chosen in the dialog.
+QString conExtensionDelFiltro(const QString& nombre, const QString& filtro);
+
 // A slice through the window limits [inferior, superior] as an opaque grey
 // picture of ancho x alto; the sample of column x and row y is x*alto + y
 // (missing samples count as 0). Below the window is black, above it white.

@@ -86,6 +86,8 @@ void Visualizador::creaAccionesNuevas() {
   accionManual_ = crea("accionManual", tr("&Manual Edge Points"), QKeySequence(tr("Ctrl+Shift+M")));
   accionManual_->setCheckable(true);
   connect(accionManual_, &QAction::toggled, this, &Visualizador::conmutaModoManual);
+  accionFiltrar_ = crea("accionFiltrar", tr("Run &Line Detection Again..."), QKeySequence(tr("Ctrl+R")));
+  connect(accionFiltrar_, &QAction::triggered, this, &Visualizador::filtraCorteMostrado);
 
   // The navigation slots, each under its key; the menu lists them.
   struct Paso {
@@ -142,6 +144,11 @@ void Visualizador::creaMenusNuevos() {
   herramientas->setObjectName(QStringLiteral("menuTools"));
   herramientas->addAction(accionManual_);
   menuBar()->addMenu(herramientas);
+
+  auto* filtro = new QMenu(tr("F&ilter"), this);
+  filtro->setObjectName(QStringLiteral("menuFilter"));
+  filtro->addAction(accionFiltrar_);
+  menuBar()->addMenu(filtro);
 }
 
 // A tooltip and a status tip on every action and button.
@@ -173,6 +180,7 @@ void Visualizador::ponAyudas() {
       {"accionCincoMenos", "Five slices back (Page Up)"},
       {"accionPrimerCorte", "First slice (Home)"},
       {"accionUltimoCorte", "Last slice (End)"},
+      {"accionFiltrar", "Run the line detection on the slice shown, with the parameters of the last run"},
   };
   for (const auto& [nombre, texto] : ayudas) {
     if (auto* a = findChild<QAction*>(QLatin1String(nombre))) {

@@ -2,6 +2,10 @@
 
 #include <QDialog>
 
+#include "escritor_analyze.h"
+
+class QLabel;
+class QPushButton;
 class QRadioButton;
 
 // The sample type of an Analyze save: 'c' UCHAR, 'u' USHORT, 's' SHORT,
@@ -14,6 +18,9 @@ class Dialog : public QDialog {
   // After the dialog has closed: the accepted code, or, when it was closed
   // through its frame, the code of the checked button.
   char tipo() const { return tipo_; }
+  // What each type would change in the volume to be saved: the dialog says it
+  // for the checked type and offers the type that keeps every value.
+  void setAlteraciones(const AlteracionesTipo& alteraciones);
 
  public slots:
   void aceptarTipo();
@@ -23,10 +30,15 @@ class Dialog : public QDialog {
 
  private:
   char codigoMarcado() const;
+  QRadioButton* boton(char codigo) const;
+  void avisaAlteraciones();
 
   char tipo_ = 's';
   QRadioButton* uchar_;
   QRadioButton* ushort_;
   QRadioButton* short_;
   QRadioButton* float_;
+  AlteracionesTipo alteraciones_;
+  QLabel* aviso_;
+  QPushButton* conservar_;
 };

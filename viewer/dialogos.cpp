@@ -1,13 +1,17 @@
 #include "dialogos.h"
 
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "dialog.h"
 #include "render.h"
@@ -17,7 +21,7 @@ namespace {
 QString tr(const char* texto) { return QCoreApplication::translate("Visualizador", texto); }
 
 // The boxes of the viewer have no parent and carry the program's icon.
-void prepara(QMessageBox& caja, const QString& titulo) {
+void prepara(QWidget& caja, const QString& titulo) {
   caja.setWindowTitle(titulo);
   const QString icono = rutaRecurso(QStringLiteral("./images/orv.svg"));
   if (QFileInfo::exists(icono)) caja.setWindowIcon(QIcon(icono));
@@ -35,8 +39,8 @@ QString DialogosQt::eligeCarpeta(QWidget* padre, const QString& titulo, const QS
 }
 
 QString DialogosQt::nombreGuardar(QWidget* padre, const QString& titulo, const QString& inicio,
-                                  const QString& filtro) {
-  return QFileDialog::getSaveFileName(padre, titulo, inicio, filtro);
+                                  const QString& filtro, QString* filtroElegido) {
+  return QFileDialog::getSaveFileName(padre, titulo, inicio, filtro, filtroElegido);
 }
 
 bool DialogosQt::avisoFormatos(const QString& texto) {
@@ -79,10 +83,26 @@ void DialogosQt::informacion(const QString& titulo, const QString& texto) {
   caja.exec();
 }
 
-char DialogosQt::tipoDato() {
+std::optional<char> DialogosQt::tipoDato(const AlteracionesTipo& alteraciones) {
   Dialog dialogo;
-  dialogo.exec();
+  dialogo.setAlteraciones(alteraciones);
+  if (dialogo.exec() != QDialog::Accepted) return std::nullopt;
   return dialogo.tipo();
+}
+
+void DialogosQt::lista(const QString& titulo, const QString& texto, const QStringList& lineas) {
+  QDialog caja;
+  prepara(caja, titulo);
+  auto* disposicion = new QVBoxLayout(&caja);
+  disposicion->addWidget(new QLabel(texto));
+  auto* entradas = new QListWidget;
+  entradas->addItems(lineas);
+  disposicion->addWidget(entradas);
+  auto* botones = new QDialogButtonBox(QDialogButtonBox::Ok);
+  QObject::connect(botones, &QDialogButtonBox::accepted, &caja, &QDialog::accept);
+  disposicion->addWidget(botones);
+  caja.resize(640, 400);
+  caja.exec();
 }
 
 bool DialogosQt::imprime(QPrinter& impresora, QWidget* padre) {

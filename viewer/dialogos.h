@@ -1,8 +1,11 @@
 #pragma once
 
+#include <optional>
+
 #include <QString>
 #include <QStringList>
 
+struct AlteracionesTipo;
 class QPrinter;
 class QWidget;
 
@@ -19,9 +22,10 @@ class Dialogos {
                                     const QString& filtro) = 0;
   // Directory dialog (directories only); empty when cancelled.
   virtual QString eligeCarpeta(QWidget* padre, const QString& titulo, const QString& inicio) = 0;
-  // Save dialog; empty when cancelled.
+  // Save dialog; empty when cancelled. `filtroElegido`, when given, receives
+  // the filter entry the user left chosen.
   virtual QString nombreGuardar(QWidget* padre, const QString& titulo, const QString& inicio,
-                                const QString& filtro) = 0;
+                                const QString& filtro, QString* filtroElegido) = 0;
   // The mixed-format warning with "Si" and "No"; true for "Si".
   virtual bool avisoFormatos(const QString& texto) = 0;
   // Automatic / Manual / Cancel.
@@ -30,8 +34,11 @@ class Dialogos {
   virtual void continuar(const QString& texto) = 0;
   // An information box (the header summary).
   virtual void informacion(const QString& titulo, const QString& texto) = 0;
-  // The data-type dialog; the code of the chosen type ('c', 'u', 's', 'f').
-  virtual char tipoDato() = 0;
+  // The data-type dialog, told what each type would change in the volume; the
+  // code of the chosen type ('c', 'u', 's', 'f'), none when cancelled.
+  virtual std::optional<char> tipoDato(const AlteracionesTipo& alteraciones) = 0;
+  // A list too long for a box: the text above it and one line per entry, scrollable.
+  virtual void lista(const QString& titulo, const QString& texto, const QStringList& lineas) = 0;
   // The print dialog on the printer; true when the user accepts.
   virtual bool imprime(QPrinter& impresora, QWidget* padre) = 0;
   // A file that could not be opened, or another failure the user must know.
@@ -47,12 +54,13 @@ class DialogosQt : public Dialogos {
                             const QString& filtro) override;
   QString eligeCarpeta(QWidget* padre, const QString& titulo, const QString& inicio) override;
   QString nombreGuardar(QWidget* padre, const QString& titulo, const QString& inicio,
-                        const QString& filtro) override;
+                        const QString& filtro, QString* filtroElegido) override;
   bool avisoFormatos(const QString& texto) override;
   Modo eligeModo(const QString& texto) override;
   void continuar(const QString& texto) override;
   void informacion(const QString& titulo, const QString& texto) override;
-  char tipoDato() override;
+  std::optional<char> tipoDato(const AlteracionesTipo& alteraciones) override;
+  void lista(const QString& titulo, const QString& texto, const QStringList& lineas) override;
   bool imprime(QPrinter& impresora, QWidget* padre) override;
   void error(const QString& titulo, const QString& texto) override;
   void aviso(const QString& titulo, const QString& texto) override;

@@ -1,6 +1,7 @@
 // The save commands: the picture on display, the working volume as an
 // Analyze pair, or every slice as a numbered picture.
 #include <iostream>
+#include <optional>
 #include <vector>
 
 #include <QDebug>
@@ -19,7 +20,9 @@ QString textoFallo(const ErrorEscritura& e) {
 }  // namespace
 
 void Visualizador::guardar() {
-  const QString nombre = dialogos_->nombreGuardar(this, tr(kTituloGuardar), QStringLiteral("."), tr(kFiltroGuardar));
+  QString filtro;
+  const QString nombre = conExtensionDelFiltro(
+      dialogos_->nombreGuardar(this, tr(kTituloGuardar), QStringLiteral("."), tr(kFiltroGuardar), &filtro), filtro);
   if (nombre.isEmpty()) {
     qDebug().noquote().nospace() << "No guarda: " << nombre;
     return;
@@ -29,10 +32,14 @@ void Visualizador::guardar() {
     return;
   }
   try {
-    if (esNombreAnalyze(nombre))
-      guardarVolumenAnalyze(*modelo_.procesado(), nombre, dialogos_->tipoDato());
-    else
+    if (esNombreAnalyze(nombre)) {
+      const std::optional<char> tipo =
+          dialogos_->tipoDato(alteracionesPorTipo(*modelo_.procesado(), modelo_.conSigno()));
+      if (!tipo) return;  // cancelled: nothing is written
+      guardarVolumenAnalyze(*modelo_.procesado(), nombre, *tipo);
+    } else {
       guardarImagen(imagen_, nombre);
+    }
   } catch (const ErrorEscritura& e) {
     informaError(tr("Cannot save %1:\n%2").arg(nombre, textoFallo(e)));
   } catch (const std::exception& e) {
@@ -42,8 +49,13 @@ void Visualizador::guardar() {
 }
 
 void Visualizador::guardarTodas() {
-  const QString nombre = dialogos_->nombreGuardar(this, tr(kTituloGuardar), nombreBase(modelo_.vista().nombre()),
-                                                  tr(kFiltroGuardarTodas));
+  // The proposed name carries the first format's extension: a name without
+  // one would be cut into a wrong extension for every slice.
+  const QString propuesto =
+      nombreBase(modelo_.vista().nombre()) + extensionDeFiltro(tr(kFiltroGuardarTodas).section(QStringLiteral(";;"), 0, 0));
+  QString filtro;
+  const QString nombre = conExtensionDelFiltro(
+      dialogos_->nombreGuardar(this, tr(kTituloGuardar), propuesto, tr(kFiltroGuardarTodas), &filtro), filtro);
   if (nombre.isEmpty()) {
     std::cout << "Error Salvando" << std::endl;
     return;
@@ -64,9 +76,13 @@ void Visualizador::guardarTodas() {
     return;
   }
   if (fallos.empty()) return;
+  // One line a slice in a scrollable list: a box as tall as the failures of a
+  // long series put its OK button off the screen.
   QStringList lineas;
   for (const ErrorEscritura& e : fallos) lineas << textoFallo(e);
-  informaError(tr("%n of the %1 slices could not be saved:\n%2", nullptr, int(fallos.size()))
-                                .arg(modelo_.procesado()->numCortes())
-                                .arg(lineas.join(QLatin1Char('\n'))));
+  const QString texto = tr("%n of the %1 slices could not be saved:", nullptr, int(fallos.size()))
+                            .arg(modelo_.procesado()->numCortes());
+  std::cerr << "osmavu: " << texto.toLocal8Bit().constData() << '\n';
+  for (const QString& linea : lineas) std::cerr << "osmavu:   " << linea.toLocal8Bit().constData() << '\n';
+  dialogos_->lista(QStringLiteral("Dravoni"), texto, lineas);
 }

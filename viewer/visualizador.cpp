@@ -1105,12 +1105,19 @@ QString Visualizador::primerFicheroElegido() const {
 
 void Visualizador::applyFilterBasicoUS() {
   if (!modelo_.procesado()) return;
+  ejecutaFiltro(*modelo_.procesado());
+  avances();
+  noSquare();
+}
+
+bool Visualizador::ejecutaFiltro(Cubo& trabajo) {
   QString error;
   bool hecho = false;
+  bool abandonada = false;
   bool avisado = false;
   try {
-    hecho = aplicaFiltro(*modelo_.procesado(), modelo_.vista(), primerFicheroElegido(), modoApertura_,
-                         opciones_.rutaPlugin, this, &error, nullptr, &avisado);
+    hecho = aplicaFiltro(trabajo, modelo_.vista(), primerFicheroElegido(), modoApertura_, opciones_.rutaPlugin,
+                         this, &error, &abandonada, &avisado);
   } catch (const std::exception& e) {
     error = QString::fromStdString(e.what());
   }
@@ -1122,6 +1129,24 @@ void Visualizador::applyFilterBasicoUS() {
       dialogos_->aviso(QStringLiteral("Dravoni"), tr("The filter library %1 could not be run:\n%2")
                                                     .arg(opciones_.rutaPlugin, error));
   }
+  return hecho && !abandonada;
+}
+
+void Visualizador::filtraCorteMostrado() {
+  Cubo* procesado = modelo_.procesado().get();
+  if (!procesado) return;
+  const int k = procesado->corteActual();
+  if (k < 0 || k >= procesado->cortesPresentes() || !procesado->corte(k)) return;
+  // The plug-in filters the first slice it is handed: hand it the slice shown
+  // alone, so the result is what a first run on that slice gives.
+  Cubo uno(procesado->geometria(), 1, procesado->atributosRef());
+  const Muestras<uint16_t> m = procesado->corte(k)->comoUShort();
+  auto datos = std::make_unique<uint16_t[]>(m.size());
+  std::copy(m.begin(), m.end(), datos.get());
+  uno.ponCorte(std::make_unique<CorteUnsignedShort>(std::move(datos), 0, 65535, procesado->geometria()), 0);
+  if (!ejecutaFiltro(uno)) return;
+  std::unique_ptr<Corte> filtrado = uno.ponCorte(nullptr, 0);
+  procesado->ponCorte(std::move(filtrado), k);
   avances();
   noSquare();
 }

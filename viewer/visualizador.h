@@ -190,6 +190,13 @@ class Visualizador : public QMainWindow {
   void creaMenusNuevos();
   void ponAyudas();
 
+  // Filter > Run Line Detection Again: the detector on the slice shown, which
+  // alone is replaced by the result; closing the dialog leaves it as it was.
+  void filtraCorteMostrado();
+  // One run of the plug-in on `trabajo`, its failures told; true when the
+  // slice came back filtered.
+  bool ejecutaFiltro(Cubo& trabajo);
+
   // Opening from the window: the file dialog's answer, a drop, a recent
   // entry or the command line go through the specified flows with the paths
   // given; nothing chosen leaves the window as it is.
@@ -317,6 +324,7 @@ class Visualizador : public QMainWindow {
   QAction* accionVentanaAuto_ = nullptr;
   QAction* accionVentanaInicial_ = nullptr;
   QAction* accionManual_ = nullptr;
+  QAction* accionFiltrar_ = nullptr;
   QList<QAction*> accionesCorte_;
   QMenu* menuRecientes_ = nullptr;
 

@@ -3,16 +3,57 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
+// A spin box that lets a whole number beyond its range be typed and clamps it
+// when the edit ends. QSpinBox's own validator refuses the keystroke that
+// leaves the range, so 300 typed into 0-256 silently became 30 and 9999
+// became 99. Each clamp is told through fueraDeRango.
+class CajaAcotada : public QSpinBox {
+ public:
+  std::function<void(const QString& tecleado, int usado)> fueraDeRango;
+
+  QValidator::State validate(QString& texto, int& pos) const override {
+    if (!esEntero(texto)) return QSpinBox::validate(texto, pos);
+    bool cabe = false;
+    const qlonglong v = texto.trimmed().toLongLong(&cabe);
+    return cabe && v >= minimum() && v <= maximum() ? QValidator::Acceptable
+                                                    : QValidator::Intermediate;
+  }
+
+  void fixup(QString& texto) const override {
+    if (!esEntero(texto)) return QSpinBox::fixup(texto);
+    const QString tecleado = texto.trimmed();
+    bool cabe = false;
+    const qlonglong v = tecleado.toLongLong(&cabe);
+    // Digits too many for 64 bits lie beyond one end all the same.
+    const int usado = cabe ? static_cast<int>(std::clamp<qlonglong>(v, minimum(), maximum()))
+                           : (tecleado.startsWith(QLatin1Char('-')) ? minimum() : maximum());
+    texto = QString::number(usado);
+    if (fueraDeRango && (!cabe || usado != v)) fueraDeRango(tecleado, usado);
+  }
+
+ private:
+  static bool esEntero(const QString& texto) {
+    static const QRegularExpression digitos(QStringLiteral("^\\s*[+-]?\\d+\\s*$"));
+    return digitos.match(texto).hasMatch();
+  }
+};
+
 QSpinBox* spin(const char* nombre, int minimo, int maximo, int inicial, int paso) {
-  auto* s = new QSpinBox;
+  auto* s = new CajaAcotada;
   s->setObjectName(QString::fromLatin1(nombre));
   s->setRange(minimo, maximo);
   s->setValue(inicial);
@@ -39,9 +80,18 @@ QGroupBox* grupo(const char* titulo, const char* nombre, QGridLayout*& rejilla) 
   return g;
 }
 
+QString textoRango(const QSpinBox* caja) {
+  return QStringLiteral("%1\u2013%2").arg(caja->minimum()).arg(caja->maximum());
+}
+
+// The label, the box and, right of it, the range the box takes.
 void fila(QGridLayout* rejilla, int f, const char* etiqueta, QSpinBox* caja) {
   rejilla->addWidget(new QLabel(QString::fromLatin1(etiqueta)), f, 0);
   rejilla->addWidget(caja, f, 1);
+  auto* rango = new QLabel(QStringLiteral("(%1)").arg(textoRango(caja)));
+  rango->setObjectName(caja->objectName() + QStringLiteral("Rango"));
+  rejilla->addWidget(rango, f, 2);
+  caja->setToolTip(QObject::tr("From %1 to %2").arg(caja->minimum()).arg(caja->maximum()));
 }
 
 }  // namespace
@@ -72,6 +122,9 @@ Dialog::Dialog() {
 
   run_ = new QPushButton(tr("Run"));
   run_->setObjectName(QStringLiteral("botonRun"));
+  run_->setDefault(true);
+  auto* cancelar = new QPushButton(tr("Cancel"));
+  cancelar->setObjectName(QStringLiteral("botonCancelar"));
 
   QGridLayout* rejilla = nullptr;
   QGroupBox* preprocesado = grupo("Preprocessing Parameters", "grupoPreprocesado", rejilla);
@@ -93,12 +146,39 @@ Dialog::Dialog() {
   rejilla->addWidget(lineasFondo_, 0, 1);
   fila(rejilla, 1, "N Bins: ", nBins_);
 
+  aviso_ = new QLabel;
+  aviso_->setObjectName(QStringLiteral("avisoRango"));
+  aviso_->setWordWrap(true);
+  aviso_->hide();
+  // The boxes with a label; the others are never on screen to be typed in.
+  const std::pair<QSpinBox*, const char*> nombradas[] = {
+      {nAngulos_, "Number of Angles: "}, {longitudMinima_, "Minimum SL Length: "},
+      {tamanoMinimo_, "Minimun Size: "}, {tamanoMaximo_, "Maximun Size: "}, {nBins_, "N Bins: "}};
+  for (const auto& [caja, etiqueta] : nombradas) {
+    const QString nombre = QString::fromLatin1(etiqueta).trimmed();
+    static_cast<CajaAcotada*>(caja)->fueraDeRango = [this, caja, nombre](const QString& tecleado,
+                                                                          int usado) {
+      aviso_->setText(tr("%1 %2 is outside %3, so %4 is used.")
+                          .arg(nombre, tecleado, textoRango(caja))
+                          .arg(usado));
+      aviso_->show();
+      acotadoSinVer_ = true;
+    };
+  }
+
+  auto* botones = new QHBoxLayout;
+  botones->addWidget(run_);
+  botones->addWidget(cancelar);
+
   auto* disposicion = new QVBoxLayout(this);
   disposicion->addWidget(preprocesado);
   disposicion->addWidget(lineas);
-  disposicion->addWidget(run_);
+  disposicion->addWidget(aviso_);
+  disposicion->addLayout(botones);
 
   connect(run_, &QPushButton::clicked, this, &Dialog::aceptar);
+  // Cancel is closing the window: the run is abandoned.
+  connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
   setWindowTitle(tr("Skeletonization"));
 }
 
@@ -114,7 +194,89 @@ QWidget* Dialog::componente(const QString& nombre) const {
   return findChild<QWidget*>(nombre);
 }
 
+void Dialog::ponValores(const ValoresDialogo& v) {
+  iteraciones_->setValue(v.iteraciones);
+  sigma_->setValue(v.sigma);
+  ventana_->setValue(v.ventana);
+  nAngulos_->setValue(v.nAngulos);
+  longitudLinea_->setValue(v.longitudLinea);
+  longitudMinima_->setValue(v.longitudMinima);
+  velocidad_->setValue(v.velocidad);
+  tamanoMinimo_->setValue(v.tamanoMinimo);
+  tamanoMaximo_->setValue(v.tamanoMaximo);
+  nBins_->setValue(v.nBins);
+  umbral_->setValue(v.umbral);
+  suavizado_->setChecked(v.suavizado);
+  gradiente_->setChecked(v.gradiente);
+  umbralizacion_->setChecked(v.umbralizacion);
+  deteccion_->setChecked(v.deteccion);
+  (v.tipoSalida == 'c' ? soloLineas_ : lineasFondo_)->setChecked(true);
+}
+
+namespace {
+
+// Every remembered value: its key and where it lives in ValoresDialogo.
+struct Recordado {
+  const char* clave;
+  int ValoresDialogo::*entero;
+  bool ValoresDialogo::*marca;
+};
+constexpr Recordado kRecordados[] = {
+    {"nAngulos", &ValoresDialogo::nAngulos, nullptr},
+    {"longitudLinea", &ValoresDialogo::longitudLinea, nullptr},
+    {"longitudMinima", &ValoresDialogo::longitudMinima, nullptr},
+    {"velocidad", &ValoresDialogo::velocidad, nullptr},
+    {"tamanoMinimo", &ValoresDialogo::tamanoMinimo, nullptr},
+    {"tamanoMaximo", &ValoresDialogo::tamanoMaximo, nullptr},
+    {"nBins", &ValoresDialogo::nBins, nullptr},
+    {"iteraciones", &ValoresDialogo::iteraciones, nullptr},
+    {"sigma", &ValoresDialogo::sigma, nullptr},
+    {"ventana", &ValoresDialogo::ventana, nullptr},
+    {"umbral", &ValoresDialogo::umbral, nullptr},
+    {"suavizado", nullptr, &ValoresDialogo::suavizado},
+    {"gradiente", nullptr, &ValoresDialogo::gradiente},
+    {"umbralizacion", nullptr, &ValoresDialogo::umbralizacion},
+    {"deteccion", nullptr, &ValoresDialogo::deteccion},
+};
+const QString kGrupoRecordado = QStringLiteral("parametros/");
+
+}  // namespace
+
+ValoresDialogo valoresRecordados(const QSettings& ajustes) {
+  ValoresDialogo v;
+  for (const Recordado& r : kRecordados) {
+    const QVariant guardado = ajustes.value(kGrupoRecordado + QLatin1String(r.clave));
+    if (!guardado.isValid()) continue;
+    if (r.entero) {
+      bool numero = false;
+      const int n = guardado.toInt(&numero);
+      if (numero) v.*r.entero = n;
+    } else {
+      v.*r.marca = guardado.toBool();
+    }
+  }
+  const QString salida = ajustes.value(kGrupoRecordado + QStringLiteral("tipoSalida")).toString();
+  if (salida == QStringLiteral("c") || salida == QStringLiteral("n")) v.tipoSalida = salida[0].toLatin1();
+  return v;
+}
+
+void recuerdaValores(QSettings& ajustes, const ValoresDialogo& v) {
+  for (const Recordado& r : kRecordados)
+    ajustes.setValue(kGrupoRecordado + QLatin1String(r.clave), r.entero ? QVariant(v.*r.entero) : QVariant(v.*r.marca));
+  ajustes.setValue(kGrupoRecordado + QStringLiteral("tipoSalida"), QString(QLatin1Char(v.tipoSalida)));
+}
+
 void Dialog::aceptar() {
+  // A value still being typed is taken as clamped, not as the box's last one.
+  for (QSpinBox* caja : {iteraciones_.get(), sigma_.get(), ventana_.get(), nAngulos_,
+                         longitudLinea_.get(), longitudMinima_, velocidad_.get(), tamanoMinimo_,
+                         tamanoMaximo_, nBins_, umbral_.get()})
+    caja->interpretText();
+  // A value clamped since the last "Run" is shown first; the next "Run" goes on.
+  if (acotadoSinVer_) {
+    acotadoSinVer_ = false;
+    return;
+  }
   valores_.nAngulos = nAngulos_->value();
   valores_.longitudLinea = longitudLinea_->value();
   valores_.longitudMinima = longitudMinima_->value();

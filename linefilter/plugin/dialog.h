@@ -8,8 +8,10 @@
 
 class QCheckBox;
 class QGroupBox;
+class QLabel;
 class QPushButton;
 class QRadioButton;
+class QSettings;
 class QSpinBox;
 
 // The modal parameter dialog of one run. Only the preprocessing switches, the
@@ -25,6 +27,9 @@ class Dialog : public QDialog {
   ~Dialog() override;
 
   const ValoresDialogo& valores() const { return valores_; }
+  // Puts values on the widgets (each clamped to its box), as a run remembered
+  // from before; the stored values still change only in aceptar.
+  void ponValores(const ValoresDialogo& valores);
   // True once "Run" was pressed; closing the window otherwise leaves it false.
   bool aceptado() const { return aceptado_; }
 
@@ -60,4 +65,12 @@ class Dialog : public QDialog {
   QRadioButton* soloLineas_ = nullptr;
   QRadioButton* lineasFondo_ = nullptr;
   QPushButton* run_ = nullptr;
+  // Says which typed value was clamped to its range; hidden until one is.
+  QLabel* aviso_ = nullptr;
+  bool acotadoSinVer_ = false;
 };
+
+// The parameters of the last run, kept between sessions; a key never written
+// or not a number keeps the initial value.
+ValoresDialogo valoresRecordados(const QSettings& ajustes);
+void recuerdaValores(QSettings& ajustes, const ValoresDialogo& valores);

@@ -422,3 +422,54 @@ TEST(NiftiSinSitio, NoQuedaNada) {
 }
 
 }  // namespace
+
+// What each type would change, counted before anything is written.
+TEST(AlteracionesPorTipo, CountsWhatEachTypeWouldChangeAndNamesOneThatKeepsAll) {
+  struct Caso {
+    const char* nombre;
+    std::vector<std::vector<uint16_t>> cortes;
+    bool conSigno;
+    AlteracionesTipo esperado;
+    char conserva;
+  };
+  const Caso casos[] = {
+      {"all below 256", {{0, 1, 255, 7}}, false, {0, 0, 0, 0}, 'u'},
+      // 300 loses its high byte in UCHAR; 40000 and 65535 wrap in SHORT.
+      {"above 255 and 32767", {{300, 0, 40000, 65535}, {32767, 32768, 1, 2}}, false, {5, 0, 3, 0}, 'u'},
+      // Signed: 65535 is -1, which only SHORT keeps (FLOAT writes the held 65535).
+      {"signed", {{65535, 0, 100, 32768}}, true, {2, 2, 0, 2}, 's'},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    auto cubo = cuboUShort(2, 2, c.cortes, tamanos("1", "1", "1"));
+    const AlteracionesTipo a = alteracionesPorTipo(*cubo, c.conSigno);
+    EXPECT_EQ(a.de('c'), c.esperado.uchar);
+    EXPECT_EQ(a.de('u'), c.esperado.ushort);
+    EXPECT_EQ(a.de('s'), c.esperado.short_);
+    EXPECT_EQ(a.de('f'), c.esperado.float_);
+    EXPECT_EQ(a.conserva(), c.conserva);
+  }
+}
+
+// The bundled sample, unsigned 16-bit, as the viewer's working copy holds it:
+// SHORT, the dialog's first choice, would wrap every sample above 32767.
+TEST(AlteracionesPorTipo, TheBundledSampleLosesSamplesAsShortOnly) {
+  testing::internal::CaptureStdout();
+  const std::unique_ptr<Cubo> leido = leerAnalyze({QStringLiteral(MUESTRA_HDR)}, observadorMudo());
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(leido);
+  const std::unique_ptr<Cubo> trabajo = leido->clona();
+  std::size_t altas = 0, sobreByte = 0;
+  for (int k = 0; k < trabajo->cortesPresentes(); ++k)
+    for (uint16_t v : trabajo->corte(k)->comoUShort()) {
+      altas += v > 32767;
+      sobreByte += v > 255;
+    }
+  const AlteracionesTipo a = alteracionesPorTipo(*trabajo, false);
+  EXPECT_GT(altas, 0u);
+  EXPECT_EQ(a.de('s'), altas);
+  EXPECT_EQ(a.de('c'), sobreByte);
+  EXPECT_EQ(a.de('u'), 0u);
+  EXPECT_EQ(a.de('f'), 0u);
+  EXPECT_EQ(a.conserva(), 'u');
+}

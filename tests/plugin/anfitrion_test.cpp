@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QMainWindow>
 #include <QPluginLoader>
+#include <QSettings>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -108,6 +109,9 @@ class AnfitrionTest : public QObject {
   void initTestCase() { inicial = QDir::currentPath(); }
   void init() {
     if (QObject* r = raizDe(prueba)) r->setProperty("orden", QString());
+    // The real dialog opens on the last run's parameters: each test starts
+    // from the initial ones.
+    QSettings(QStringLiteral("osmavu"), QStringLiteral("trelkinFull")).clear();
   }
 
   void libraryAnswersTheInterface() {
@@ -313,6 +317,31 @@ class AnfitrionTest : public QObject {
     QVERIFY(salida.isEmpty());
     QVERIFY(v.intacto());
     QVERIFY(contenido(dir.path() + "/data").empty());
+  }
+
+  // Result files that cannot be written are told in the window, naming each;
+  // the slice is filtered all the same and the lines still reach stderr.
+  void unwritableResultFilesAreToldInTheWindow() {
+    QTemporaryDir dir;
+    Volumen v(48, 40, 1, {}, true);
+    QWidget ventana;
+    // A folder where a file should be: no one, root included, can write it.
+    for (const char* f : {"dataLen.dat", "histoAng.dat"}) QVERIFY(QDir().mkpath(dir.path() + "/data/" + f));
+    QDir::setCurrent(dir.path());
+    Guion guion;
+    QString error;
+    bool ok = false;
+    capturaSalida([&] { ok = aplicaFiltro(*v.cubo, v.vista, "f", "a", trelkinFull, &ventana, &error); });
+    QDir::setCurrent(inicial);
+    QVERIFY2(ok, qPrintable(error));
+    QCOMPARE(guion.mensajes.size(), 1);
+    QCOMPARE(guion.padresMensajes[0], &ventana);
+    const QString texto = guion.mensajes[0];
+    QVERIFY2(texto.contains("Can't write: ") && texto.contains("/dataLen.dat") && texto.contains("/histoAng.dat"),
+             qPrintable(texto));
+    QVERIFY2(!texto.contains("dataAng.dat"), qPrintable(texto));
+    QVERIFY(QFileInfo(dir.path() + "/data/dataAng.dat").isFile());
+    QVERIFY(!v.intacto());
   }
 
   void resultsFolderIsCreatedWhenMissing() {

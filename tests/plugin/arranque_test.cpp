@@ -11,7 +11,11 @@
 
 #include <vector>
 
+#include <QAction>
+#include <QMenu>
 #include <QMenuBar>
+#include <QSettings>
+#include <QSpinBox>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolBar>
@@ -39,6 +43,10 @@ class Arranque : public QObject {
   Q_OBJECT
 
  private slots:
+  // The dialog opens on the last run's parameters: each test starts from the
+  // initial ones.
+  void init() { QSettings(QStringLiteral("osmavu"), QStringLiteral("trelkinFull")).clear(); }
+
   void muestraLaPrimeraRodajaPintadaYEscribeLosResultados() {
     QTemporaryDir trabajo;
     QVERIFY(trabajo.isValid());
@@ -158,6 +166,78 @@ class Arranque : public QObject {
     const QImage mostrada = ventana.findChild<QLabel*>(QStringLiteral("etiquetaImagen"))->pixmap().toImage();
     QCOMPARE(mostrada.convertToFormat(QImage::Format_RGB32),
              renderizaVentana(buffer, 0, 65535).convertToFormat(QImage::Format_RGB32));
+  }
+
+  // Filter > Run Line Detection Again on the slice shown: only that slice is
+  // replaced, by what the detector gives on it with the parameters chosen,
+  // and the next dialog opens on those parameters; closing it changes nothing.
+  void filtrarDeNuevoElCorteMostrado() {
+    QTemporaryDir trabajo;
+    QVERIFY(trabajo.isValid());
+    QVERIFY(QDir(trabajo.path()).mkdir(QStringLiteral("data")));
+    const QString anterior = QDir::currentPath();
+    QDir::setCurrent(trabajo.path());
+
+    auto dialogos = std::make_shared<DialogosGuion>();
+    OpcionesVisualizador opciones = opcionesPrueba(dialogos);
+    opciones.rutaPlugin = QStringLiteral(TRELKIN_FULL);
+    opciones.ficherosIniciales = {QStringLiteral(MUESTRA_HDR)};
+
+    int angulosVistos = 0;
+    Guion guion([&](QDialog& d) {
+      auto* angulos = d.findChild<QSpinBox*>(QStringLiteral("spinAngulos"));
+      angulosVistos = angulos->value();
+      switch (guion.dialogos) {
+        case 1: return Guion::pulsaRun(d);  // the first run, at the start
+        case 2: angulos->setValue(64); return Guion::pulsaRun(d);
+        default: return Guion::cierra(d);
+      }
+    });
+    Visualizador ventana(nullptr, opciones);
+    QCOMPARE(guion.dialogos, 1);
+    QCOMPARE(angulosVistos, 128);
+    const Cubo* original = ventana.cuboOriginal();
+    const Cubo* procesado = ventana.cuboProcesado();
+    QVERIFY(procesado->numCortes() > 2);
+    auto copia = [](const Cubo* c, int k) {
+      const Muestras<uint16_t> m = c->corte(k)->comoUShort();
+      return std::vector<uint16_t>(m.begin(), m.end());
+    };
+    const std::vector<uint16_t> primera = copia(procesado, 0);
+
+    ventana.avanzarImagen();
+    QCOMPARE(procesado->corteActual(), 1);
+    auto* accion = ventana.findChild<QAction*>(QStringLiteral("accionFiltrar"));
+    QVERIFY(accion);
+    QVERIFY(ventana.findChild<QMenu*>(QStringLiteral("menuFilter"))->actions().contains(accion));
+    capturaSalida([&] { accion->trigger(); });
+    QCOMPARE(guion.dialogos, 2);
+    QCOMPARE(angulosVistos, 128);
+
+    std::vector<uint16_t> esperado = copia(original, 1);
+    const std::vector<uint16_t> fuente = esperado;
+    QTemporaryDir referencia;
+    Dimensiones dims{original->geometria()->ancho(), original->geometria()->alto()};
+    MapaParametros atributos(original->atributosRef().mapa().begin(), original->atributosRef().mapa().end());
+    ValoresDialogo valores;
+    valores.nAngulos = 64;
+    procesaImagen(esperado.data(), &dims, construyeMapa(atributos, {}, valores), referencia.path().toStdString());
+    QVERIFY(esperado != fuente);
+    QVERIFY(copia(procesado, 1) == esperado);
+    QVERIFY(copia(procesado, 0) == primera);
+    for (int k = 2; k < procesado->numCortes(); ++k) QVERIFY(copia(procesado, k) == copia(original, k));
+    for (const char* nombre : kResultados)
+      QCOMPARE(bytesDe(trabajo.filePath(QStringLiteral("data/") + nombre)),
+               bytesDe(referencia.filePath(QString::fromLatin1(nombre))));
+
+    // Remembered; closing the dialog leaves the slice as it was.
+    capturaSalida([&] { accion->trigger(); });
+    QDir::setCurrent(anterior);
+    QCOMPARE(guion.dialogos, 3);
+    QCOMPARE(angulosVistos, 64);
+    QVERIFY(copia(procesado, 1) == esperado);
+    QCOMPARE(dialogos->cuenta(QStringLiteral("aviso")), 0);
+    QCOMPARE(dialogos->cuenta(QStringLiteral("error")), 0);
   }
 };
 

@@ -4,7 +4,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -133,11 +135,17 @@ class DialogoTest : public QObject {
     QCOMPARE(d.windowTitle(), QStringLiteral("Skeletonization"));
     auto* disposicion = qobject_cast<QVBoxLayout*>(d.layout());
     QVERIFY(disposicion);
-    QCOMPARE(disposicion->count(), 3);
+    QCOMPARE(disposicion->count(), 4);
     auto* primero = qobject_cast<QGroupBox*>(disposicion->itemAt(0)->widget());
     auto* segundo = qobject_cast<QGroupBox*>(disposicion->itemAt(1)->widget());
-    auto* run = qobject_cast<QPushButton*>(disposicion->itemAt(2)->widget());
-    QVERIFY(primero && segundo && run);
+    auto* aviso = qobject_cast<QLabel*>(disposicion->itemAt(2)->widget());
+    QLayout* botones = disposicion->itemAt(3)->layout();
+    QVERIFY(primero && segundo && aviso && botones);
+    auto* run = qobject_cast<QPushButton*>(botones->itemAt(0)->widget());
+    auto* cancelar = qobject_cast<QPushButton*>(botones->itemAt(1)->widget());
+    QVERIFY(run && cancelar);
+    QCOMPARE(cancelar->text(), QStringLiteral("Cancel"));
+    QVERIFY(run->isDefault());
     QCOMPARE(primero->title(), QStringLiteral("Preprocessing Parameters"));
     QCOMPARE(segundo->title(), QStringLiteral("SL Parameters"));
     QCOMPARE(run->text(), QStringLiteral("Run"));
@@ -157,6 +165,66 @@ class DialogoTest : public QObject {
     }
     for (const char* dentro : {"checkSuavizado", "checkDeteccion", "spinAngulos", "spinLongitudMinima"})
       QVERIFY2(d.componente(QString::fromLatin1(dentro))->isVisible(), dentro);
+    QVERIFY(!aviso->isVisible());
+    // Each placed box shows its range right of it.
+    QCOMPARE(qobject_cast<QLabel*>(d.componente("spinAngulosRango"))->text(),
+             QStringLiteral("(1\u20131440)"));
+    QCOMPARE(qobject_cast<QLabel*>(d.componente("spinLongitudMinimaRango"))->text(),
+             QStringLiteral("(0\u2013256)"));
+  }
+
+  // Typed digit by digit, a number beyond the range is kept whole until the
+  // edit ends, then clamped, and the dialog says so before it runs.
+  void typedValueIsClampedAndSaid_data() {
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("tecleado");
+    QTest::addColumn<int>("usado");
+    QTest::addColumn<bool>("dicho");
+    QTest::newRow("300 in 0-256") << "spinLongitudMinima" << "300" << 256 << true;
+    QTest::newRow("9999 in 1-1440") << "spinAngulos" << "9999" << 1440 << true;
+    QTest::newRow("0 in 1-1440") << "spinAngulos" << "0" << 1 << true;
+    QTest::newRow("more digits than 64 bits") << "spinAngulos" << "99999999999999999999999" << 1440 << true;
+    QTest::newRow("300 in 1-1440 stays") << "spinAngulos" << "300" << 300 << false;
+    QTest::newRow("1440 stays") << "spinAngulos" << "1440" << 1440 << false;
+  }
+  void typedValueIsClampedAndSaid() {
+    QFETCH(QString, nombre);
+    QFETCH(QString, tecleado);
+    QFETCH(int, usado);
+    QFETCH(bool, dicho);
+    Dialog d;
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    auto* s = qobject_cast<QSpinBox*>(d.componente(nombre));
+    s->setFocus();
+    s->selectAll();
+    QTest::keyClicks(s, tecleado);
+    QCOMPARE(s->text(), tecleado);  // no digit was dropped
+    auto* run = qobject_cast<QPushButton*>(d.componente("botonRun"));
+    QTest::mouseClick(run, Qt::LeftButton);
+    QCOMPARE(s->value(), usado);
+    auto* aviso = qobject_cast<QLabel*>(d.componente("avisoRango"));
+    QCOMPARE(aviso->isVisible(), dicho);
+    if (dicho) {
+      // Said, and the run waits for a second "Run" on the value shown.
+      QVERIFY(aviso->text().contains(tecleado));
+      QVERIFY(aviso->text().contains(QString::number(usado)));
+      QVERIFY(!d.aceptado());
+      QTest::mouseClick(run, Qt::LeftButton);
+    }
+    QVERIFY(d.aceptado());
+    QCOMPARE(nombre == "spinAngulos" ? d.valores().nAngulos : d.valores().longitudMinima, usado);
+  }
+
+  void cancelAbandonsTheRun() {
+    Dialog d;
+    qobject_cast<QSpinBox*>(d.componente("spinAngulos"))->setValue(8);
+    d.show();
+    QTest::mouseClick(qobject_cast<QPushButton*>(d.componente("botonCancelar")), Qt::LeftButton);
+    QVERIFY(!d.isVisible());
+    QVERIFY(!d.aceptado());
+    QCOMPARE(d.result(), int(QDialog::Rejected));
+    QCOMPARE(d.valores().nAngulos, 128);
   }
 
   void runUntouchedStoresTheInitialValues() {
@@ -213,6 +281,37 @@ class DialogoTest : public QObject {
     QVERIFY(!v.deteccion);
     QCOMPARE(v.tipoSalida, 'c');
     QVERIFY(!boton("radioLineasFondo")->isChecked());
+  }
+
+  // The last run's parameters come back in the next dialog; a value not
+  // remembered, or not a number, keeps its initial value.
+  void rememberedParametersReturn() {
+    QTemporaryDir dir;
+    QSettings ajustes(dir.filePath("ajustes.ini"), QSettings::IniFormat);
+    QCOMPARE(valoresRecordados(ajustes).nAngulos, 128);
+    {
+      Dialog d;
+      qobject_cast<QSpinBox*>(d.componente("spinAngulos"))->setValue(64);
+      qobject_cast<QSpinBox*>(d.componente("spinLongitudMinima"))->setValue(12);
+      qobject_cast<QAbstractButton*>(d.componente("checkGradiente"))->setChecked(false);
+      qobject_cast<QAbstractButton*>(d.componente("radioSoloLineas"))->setChecked(true);
+      d.aceptar();
+      recuerdaValores(ajustes, d.valores());
+    }
+    ajustes.setValue("parametros/nBins", "muchos");
+    Dialog d;
+    d.ponValores(valoresRecordados(ajustes));
+    QCOMPARE(qobject_cast<QSpinBox*>(d.componente("spinAngulos"))->value(), 64);
+    QCOMPARE(qobject_cast<QSpinBox*>(d.componente("spinLongitudMinima"))->value(), 12);
+    QCOMPARE(qobject_cast<QSpinBox*>(d.componente("spinBins"))->value(), 10);
+    QVERIFY(!qobject_cast<QAbstractButton*>(d.componente("checkGradiente"))->isChecked());
+    QVERIFY(qobject_cast<QAbstractButton*>(d.componente("checkSuavizado"))->isChecked());
+    QVERIFY(qobject_cast<QAbstractButton*>(d.componente("radioSoloLineas"))->isChecked());
+    QCOMPARE(d.valores().nAngulos, 128);  // stored only by "Run"
+    // A remembered value beyond its box is clamped, as typed ones are.
+    ajustes.setValue("parametros/nAngulos", 99999);
+    d.ponValores(valoresRecordados(ajustes));
+    QCOMPARE(qobject_cast<QSpinBox*>(d.componente("spinAngulos"))->value(), 1440);
   }
 
   void closingWithoutRunStoresNothing() {

@@ -1,4 +1,5 @@
 #include <QGridLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -38,6 +39,50 @@ class PruebaDialog : public QObject {
     QTest::newRow("unchanged, closed by the frame") << "" << true << 's';
     QTest::newRow("UCHAR, closed by the frame") << "botonUCHAR" << true << 'c';
   }
+
+  // Before anything is written the dialog says what the checked type would
+  // change and offers the type that keeps every value.
+  void saysWhatATypeWouldChange() {
+    Dialog d;
+    AlteracionesTipo a;
+    a.uchar = 900;
+    a.short_ = 62665;
+    d.setAlteraciones(a);
+    d.show();
+    auto* aviso = d.findChild<QLabel*>("avisoTipo");
+    auto* conservar = d.findChild<QPushButton*>("botonConservar");
+    QVERIFY(aviso->isVisible());  // SHORT, checked at first
+    QVERIFY2(aviso->text().startsWith("SHORT would change 62665 samples"), qPrintable(aviso->text()));
+    QVERIFY(aviso->text().contains("USHORT keeps every value"));
+    QCOMPARE(conservar->text(), QStringLiteral("Use USHORT"));
+    d.findChild<QRadioButton*>("botonUCHAR")->click();
+    QVERIFY2(aviso->text().startsWith("UCHAR would change 900 samples"), qPrintable(aviso->text()));
+    conservar->click();
+    QVERIFY(d.findChild<QRadioButton*>("botonUSHORT")->isChecked());
+    QVERIFY(!aviso->isVisible());
+    QVERIFY(!conservar->isVisible());
+    d.findChild<QPushButton*>("botonAceptar")->click();
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QCOMPARE(d.tipo(), 'u');
+  }
+
+  void escapeAndCancelReject_data() {
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Escape") << true;
+    QTest::newRow("Cancel") << false;
+  }
+  void escapeAndCancelReject() {
+    QFETCH(bool, escape);
+    Dialog d;
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    if (escape)
+      QTest::keyClick(&d, Qt::Key_Escape);
+    else
+      d.findChild<QPushButton*>("botonCancelar")->click();
+    QVERIFY(!d.isVisible());
+    QCOMPARE(d.result(), int(QDialog::Rejected));
+  }
   void chosenType() {
     QFETCH(QString, boton);
     QFETCH(bool, porElMarco);
@@ -51,6 +96,7 @@ class PruebaDialog : public QObject {
       d.findChild<QPushButton*>("botonAceptar")->click();
     QVERIFY(!d.isVisible());
     QCOMPARE(d.tipo(), codigo);
+    QCOMPARE(d.result(), int(porElMarco ? QDialog::Rejected : QDialog::Accepted));
   }
 };
 

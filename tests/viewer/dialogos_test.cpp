@@ -5,11 +5,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QListWidget>
 #include <QTest>
 #include <QTimer>
 
 #include "dialog.h"
 #include "dialogos.h"
+#include "escritor_analyze.h"
 
 namespace {
 
@@ -147,7 +149,27 @@ class PruebaDialogosQt : public QObject {
       d->findChild<QRadioButton*>("botonUSHORT")->click();
       d->findChild<QPushButton*>("botonAceptar")->click();
     });
-    QCOMPARE(DialogosQt().tipoDato(), 'u');
+    QCOMPARE(DialogosQt().tipoDato(AlteracionesTipo{}), std::optional<char>('u'));
+  }
+
+  void escapeInTheDataTypeDialogCancels() {
+    alAparecer([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+    QCOMPARE(DialogosQt().tipoDato(AlteracionesTipo{}), std::optional<char>());
+  }
+
+  // A long list of failures scrolls inside a box of a fixed size.
+  void aLongListScrolls() {
+    QStringList lineas;
+    for (int i = 1; i <= 288; ++i) lineas << QStringLiteral("/x/cortes_%1.png: Permission denied").arg(i, 4, 10, QLatin1Char('0'));
+    int alto = 0, filas = 0;
+    alAparecer([&](QWidget* w) {
+      alto = w->height();
+      if (auto* l = w->findChild<QListWidget*>()) filas = l->count();
+      qobject_cast<QDialog*>(w)->accept();
+    });
+    DialogosQt().lista(QStringLiteral("Dravoni"), QStringLiteral("288 of the 288 slices could not be saved:"), lineas);
+    QCOMPARE(filas, 288);
+    QVERIFY2(alto > 0 && alto <= 600, qPrintable(QString::number(alto)));
   }
 };
 

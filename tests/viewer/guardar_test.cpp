@@ -191,7 +191,8 @@ class PruebaGuardar : public QObject {
     const auto* dialogo = d_->ultima("guardar");
     QVERIFY(dialogo);
     QCOMPARE(dialogo->titulo, QStringLiteral("Choose a file name"));
-    QCOMPARE(dialogo->inicio, ruta("scan"));
+    // The proposed name carries the first format's extension.
+    QCOMPARE(dialogo->inicio, ruta("scan.png"));
     QCOMPARE(dialogo->filtro, QString::fromLatin1(kFiltroGuardarTodas));
     QCOMPARE(d_->cuenta("error"), 0);
     QVERIFY(salida.contains("Salvando " + ruta("a_0001.png").toLocal8Bit() + " \n"));
@@ -211,12 +212,68 @@ class PruebaGuardar : public QObject {
     QVERIFY(QDir(tmp_->path()).mkdir("a_0002.png"));
     d_->nombres.push_back(ruta("a.png"));
     w->guardarTodas();
-    QCOMPARE(d_->cuenta("error"), 1);
-    const QString texto = d_->ultima("error")->texto;
-    QVERIFY2(texto.contains(ruta("a_0002.png")), qPrintable(texto));
-    QVERIFY2(!texto.contains(ruta("a_0001.png")), qPrintable(texto));
+    // One scrollable list, one line a failed slice, not a box as tall as the list.
+    QCOMPARE(d_->cuenta("error"), 0);
+    QCOMPARE(d_->cuenta("lista"), 1);
+    QVERIFY2(d_->ultima("lista")->texto.startsWith("1 of the 3 slices"), qPrintable(d_->ultima("lista")->texto));
+    QCOMPARE(d_->ultimaLista.size(), 1);
+    QVERIFY2(d_->ultimaLista[0].contains(ruta("a_0002.png")), qPrintable(d_->ultimaLista[0]));
     QVERIFY(!QImage(ruta("a_0001.png")).isNull());
     QVERIFY(!QImage(ruta("a_0003.png")).isNull());
+  }
+
+  // The data-type dialog hears what each type would change in the volume
+  // shown: slice 2 holds 200 to 211, which UCHAR keeps, slice 3 300 to 311,
+  // which it does not.
+  void theTypeDialogIsToldWhatEachTypeWouldChange() {
+    auto w = abre(4);
+    QCOMPARE(muestras(*w->cuboProcesado(), 3)[0], uint16_t(300));
+    d_->nombres.push_back(ruta("copia.hdr"));
+    d_->tipos.push_back('u');
+    w->guardar();
+    QCOMPARE(d_->cuenta("tipo"), 1);
+    QCOMPARE(d_->alteraciones.de('c'), std::size_t(12));
+    QCOMPARE(d_->alteraciones.de('s'), std::size_t(0));
+    QCOMPARE(d_->alteraciones.de('u'), std::size_t(0));
+    QCOMPARE(d_->alteraciones.conserva(), 'u');
+    QVERIFY(QFileInfo::exists(ruta("copia.img")));
+  }
+
+  void escapeInTheTypeDialogWritesNothing() {
+    auto w = abre();
+    d_->nombres.push_back(ruta("copia.hdr"));
+    d_->tipos.push_back(DialogosGuion::kCancelaTipo);
+    w->guardar();
+    QCOMPARE(d_->cuenta("tipo"), 1);
+    QCOMPARE(d_->cuenta("error"), 0);
+    QVERIFY(!QFileInfo::exists(ruta("copia.hdr")));
+    QVERIFY(!QFileInfo::exists(ruta("copia.img")));
+    QVERIFY(!w->cuboProcesado()->atributosRef().contains("dataType"));
+  }
+
+  // A name typed without an extension takes the one of the file type chosen.
+  void aNameWithoutExtensionTakesTheChosenType_data() {
+    QTest::addColumn<bool>("todas");
+    QTest::addColumn<QString>("filtro");
+    QTest::addColumn<QStringList>("escritos");
+    QTest::newRow("save as BMP") << false << "Imagen BMP de Windows(*.bmp)" << QStringList{"vista.bmp"};
+    QTest::newRow("save as TIFF, first pattern") << false << "Imagen TIFF(*.tiff , *.tif" << QStringList{"vista.tiff"};
+    QTest::newRow("save as Analyze") << false << "Imagen Analyze (*.hdr)" << QStringList{"vista.hdr", "vista.img"};
+    QTest::newRow("save all as TIFF") << true << "Imagen TIFF(*.tif)"
+                                      << QStringList{"vista_0001.tif", "vista_0002.tif", "vista_0003.tif"};
+  }
+  void aNameWithoutExtensionTakesTheChosenType() {
+    QFETCH(bool, todas);
+    QFETCH(QString, filtro);
+    QFETCH(QStringList, escritos);
+    auto w = abre();
+    d_->nombres.push_back(ruta("vista"));
+    d_->filtrosElegidos.push_back(filtro);
+    capturaSalida([&] { todas ? w->guardarTodas() : w->guardar(); });
+    QCOMPARE(d_->cuenta("error"), 0);
+    QCOMPARE(d_->cuenta("lista"), 0);
+    QStringList hay = QDir(tmp_->path()).entryList({"vista*"}, QDir::Files);
+    QCOMPARE(hay, escritos);
   }
 };
 

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include "dialogos.h"
+#include "escritor_analyze.h"
 #include "visualizador.h"
 
 // What the window's end-of-process call throws in tests. Only for calls made
@@ -37,8 +38,12 @@ class DialogosGuion : public Dialogos {
   std::deque<bool> avisos;  // true: "Si"; an empty queue answers "No"
   std::deque<Modo> modos;   // an empty queue answers "Cancel"
   std::deque<QString> nombres;  // save names; an empty queue answers "cancelled"
+  std::deque<QString> filtrosElegidos;  // the file type chosen with each save name; none when empty
   std::deque<char> tipos;       // data types; an empty queue answers `tipo`
+  static constexpr char kCancelaTipo = 0;  // in `tipos`: Escape in the data-type dialog
   char tipo = 's';
+  AlteracionesTipo alteraciones;  // what the last data-type dialog was told
+  QStringList ultimaLista;
   std::function<bool(QPrinter&)> alImprimir;  // null: the user cancels
   std::vector<Llamada> llamadas;
 
@@ -63,8 +68,10 @@ class DialogosGuion : public Dialogos {
     return saca(carpetas, QString());
   }
   QString nombreGuardar(QWidget*, const QString& titulo, const QString& inicio,
-                        const QString& filtro) override {
+                        const QString& filtro, QString* filtroElegido) override {
     llamadas.push_back({"guardar", titulo, {}, inicio, filtro});
+    const QString elegido = saca(filtrosElegidos, QString());
+    if (filtroElegido) *filtroElegido = elegido;
     return saca(nombres, QString());
   }
   bool avisoFormatos(const QString& texto) override {
@@ -79,9 +86,16 @@ class DialogosGuion : public Dialogos {
   void informacion(const QString& titulo, const QString& texto) override {
     llamadas.push_back({"informacion", titulo, texto, {}, {}});
   }
-  char tipoDato() override {
+  std::optional<char> tipoDato(const AlteracionesTipo& a) override {
     llamadas.push_back({"tipo", {}, {}, {}, {}});
-    return saca(tipos, tipo);
+    alteraciones = a;
+    const char t = saca(tipos, tipo);
+    if (t == kCancelaTipo) return std::nullopt;
+    return t;
+  }
+  void lista(const QString& titulo, const QString& texto, const QStringList& lineas) override {
+    llamadas.push_back({"lista", titulo, texto + QLatin1Char('\n') + lineas.join(QLatin1Char('\n')), {}, {}});
+    ultimaLista = lineas;
   }
   bool imprime(QPrinter& impresora, QWidget*) override {
     llamadas.push_back({"imprime", {}, {}, {}, {}});

@@ -200,13 +200,15 @@ class PruebaVisualizador : public QObject {
     };
     const QList<QAction*> barra = w->menuBar()->actions();
     // The specified menus keep their entries in order; the opening entries,
-    // the window entries, the palettes and the Slice and Tools menus are
-    // added around them.
-    QCOMPARE(barra.size(), 4);
+    // the window entries, the palettes and the Slice, Tools and Filter menus
+    // are added around them.
+    QCOMPARE(barra.size(), 5);
     QCOMPARE(barra[0]->text(), QStringLiteral("&File"));
     QCOMPARE(barra[1]->text(), QStringLiteral("&View"));
     QCOMPARE(barra[2]->text(), QStringLiteral("&Slice"));
     QCOMPARE(barra[3]->text(), QStringLiteral("&Tools"));
+    QCOMPARE(barra[4]->text(), QStringLiteral("F&ilter"));
+    QCOMPARE(textos(barra[4]->menu()), QStringList{"Run &Line Detection Again..."});
     QCOMPARE(textos(barra[0]->menu()), (QStringList{"&Open...", "Open &Folder...", "Open &Recent", "-", "Save PDF...",
                                                     "Save As...", "Save All As...", "-", "Exit"}));
     QCOMPARE(textos(barra[1]->menu()),
