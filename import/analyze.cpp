@@ -25,6 +25,8 @@ namespace {
 // this size, whichever is larger.
 constexpr uint64_t kFactorRelleno = 16;
 constexpr uint64_t kRellenoMaximo = uint64_t{256} << 20;
+// What a slice costs beside its samples, in bytes, for that rule.
+constexpr uint64_t kCosteCorte = 256;
 
 // Bytes a sample and the line logged for a datatype; 0 bytes when the type is
 // not one this reader knows.
@@ -192,8 +194,10 @@ std::unique_ptr<Cubo> leerAnalyze(const QStringList& ficheros, ObservadorLectura
   // A truncated copy is read as far as it goes and the rest is 0, as long as
   // the header's claim stays within reach of the file: a claim of gigabytes
   // beside a file of a few bytes is a corrupt header, not a short file.
+  // Each slice also costs its own record and bookkeeping: millions of slices
+  // of a few samples are as much a corrupt claim as one huge slice.
   const uint64_t memoriaVolumen =
-      productoSaturado(productoSaturado(muestrasCorte, uint64_t(cab.cortes())), sizeof(int16_t));
+      productoSaturado(uint64_t(cab.cortes()), productoSaturado(muestrasCorte, sizeof(int16_t)) + kCosteCorte);
   if (alcance < bytesEsperados && memoriaVolumen > std::max<uint64_t>(productoSaturado(kFactorRelleno, alcance), kRellenoMaximo))
     throw ErrorLectura(rutaImg, "the header gives " + std::to_string(bytesEsperados) +
                                     (fi->comprimida() ? " bytes of samples but the compressed file can hold at most "

@@ -170,8 +170,8 @@ TEST(PaginasTiffFlotantes, SeMuestranPorLaReglaDeLosFlotantes) {
       }
   const float escala = float(32767.0 / (maximo - minimo));
   for (int p = 0; p < 2; ++p) {
-    EXPECT_EQ(corteDe<CorteDouble>(*v.leido, p).maximoDouble(),
-              std::max({valorTiff(pg, 4, 0, p), valorTiff(pg, 0, 0, p)}));
+    // The read slices carry their own limits: the greatest value is at (4, 0).
+    EXPECT_EQ(corteDe<CorteDouble>(*v.leido, p).maximoDouble(), valorTiff(pg, 4, 0, p));
     for (uint32_t x = 0; x < pg.ancho; ++x)
       for (uint32_t y = 0; y < pg.alto; ++y)
         ASSERT_EQ(muestraEn<CorteUnsignedShort>(*v.display, p, int(x), int(y)),

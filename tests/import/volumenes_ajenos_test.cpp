@@ -200,6 +200,15 @@ INSTANTIATE_TEST_SUITE_P(
                         "vox_offset", nullptr},
         CasoMaloFamilia{"ejesDeMas", conCabecera([](VolumenAjeno& v) { v.dim[0] = 135; }), "it must be 1 to 7",
                         nullptr},
+        // Three million slices of four samples beside a file of a few hundred bytes.
+        CasoMaloFamilia{"millonesDeCortes",
+                        conCabecera([](VolumenAjeno& v) {
+                          v.version = Version::Nifti2;
+                          v.grande = true;
+                          v.dim[1] = v.dim[2] = 2;
+                          v.dim[3] = 3014786;
+                        }),
+                        "holds only", nullptr},
         CasoMaloFamilia{"nifti2Enorme",
                         conCabecera([](VolumenAjeno& v) {
                           v.version = Version::Nifti2;
