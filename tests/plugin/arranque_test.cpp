@@ -221,7 +221,10 @@ class Arranque : public QObject {
     MapaParametros atributos(original->atributosRef().mapa().begin(), original->atributosRef().mapa().end());
     ValoresDialogo valores;
     valores.nAngulos = 64;
-    procesaImagen(esperado.data(), &dims, construyeMapa(atributos, {}, valores), referencia.path().toStdString());
+    capturaSalida([&] {
+      procesaImagen(Registro{std::cout, std::cerr}, esperado.data(), &dims, construyeMapa(atributos, {}, valores),
+                    referencia.path().toStdString());
+    });
     QVERIFY(esperado != fuente);
     QVERIFY(copia(procesado, 1) == esperado);
     QVERIFY(copia(procesado, 0) == primera);
