@@ -390,15 +390,7 @@ bool Visualizador::intentaAbrirFichero(const QStringList* elegidos) {
   // Opening from the running window reads before it lets the volume on
   // display go: files that cannot be read leave the window as it was.
   const bool conserva = elegidos && modelo_.hayVolumen();
-  const QStringList ficherosAntes = ficheros_;
-  const QString rutaAntes = ultimaRuta_;
-  auto fallo = [&] {
-    if (conserva && modelo_.hayVolumen()) {
-      ficheros_ = ficherosAntes;
-      ultimaRuta_ = rutaAntes;
-    }
-    return false;
-  };
+  const auto fallo = fallaConservando(conserva);
   if (!conserva) liberaCubos();
 
   QStringList lista;
@@ -470,6 +462,19 @@ bool Visualizador::intentaAbrirFichero(const QStringList* elegidos) {
   return true;
 }
 
+// A failed open from the running window puts back the file list and the last
+// path of the volume still on display; the function answers the open's
+// outcome, false.
+std::function<bool()> Visualizador::fallaConservando(bool conserva) {
+  return [this, conserva, ficheros = ficheros_, ruta = ultimaRuta_] {
+    if (conserva && modelo_.hayVolumen()) {
+      ficheros_ = ficheros;
+      ultimaRuta_ = ruta;
+    }
+    return false;
+  };
+}
+
 void Visualizador::abrirCarpeta() {
   if (!intentaAbrirCarpeta()) abrirFichero();
 }
@@ -477,15 +482,7 @@ void Visualizador::abrirCarpeta() {
 bool Visualizador::intentaAbrirCarpeta(const QString* elegida) {
   // As for files: from the running window, read first.
   const bool conserva = elegida && modelo_.hayVolumen();
-  const QStringList ficherosAntes = ficheros_;
-  const QString rutaAntes = ultimaRuta_;
-  auto fallo = [&] {
-    if (conserva && modelo_.hayVolumen()) {
-      ficheros_ = ficherosAntes;
-      ultimaRuta_ = rutaAntes;
-    }
-    return false;
-  };
+  const auto fallo = fallaConservando(conserva);
   if (!conserva) liberaCubos();
   const QString inicio = ultimaRuta_.isEmpty() ? QDir::currentPath() : ultimaRuta_;
   ultimaRuta_ = elegida ? *elegida : dialogos_->eligeCarpeta(this, tr("Seleccionar una carpeta"), inicio);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -228,6 +229,7 @@ class Visualizador : public QMainWindow {
 
   bool intentaAbrirFichero(const QStringList* elegidos = nullptr);
   bool intentaAbrirCarpeta(const QString* elegida = nullptr);
+  std::function<bool()> fallaConservando(bool conserva);
   void inicializaCuboOError();
   // The one way a failure reaches the user: a line on stderr and a box.
   void informaError(const QString& texto);
