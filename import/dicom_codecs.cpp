@@ -16,6 +16,7 @@
 #include <dcmtk/dcmdata/dcpxitem.h>
 #include <dcmtk/dcmdata/dcrledrg.h>
 #include <dcmtk/dcmdata/dcvrpobw.h>
+#include <dcmtk/dcmimgle/diregbas.h>
 #include <dcmtk/dcmjpeg/djdecode.h>
 #include <dcmtk/dcmjpls/djdecode.h>
 #include <openjpeg.h>
@@ -298,6 +299,11 @@ void registraDescompresores() {
     static RepresentacionJ2k representacion;
     static ParametrosJ2k parametros;
     DcmCodecList::registerCodec(&decodificador, &representacion, &parametros);
+    // The JPEG codecs need the toolkit's colour library, which registers its
+    // colour images as it loads wherever the linker keeps it (a build without
+    // optimisation does). Colour images take the first-component fallback in
+    // every build: the registration is taken back here, before any image.
+    DiRegisterBase::Pointer = nullptr;
     return true;
   }();
   (void)hecho;
