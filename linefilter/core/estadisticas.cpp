@@ -20,7 +20,7 @@ std::size_t numSegmentos(const MapaSegmentos& segmentos) {
 }
 
 void avisaNoEscrito(const Registro& registro, const std::string& ruta) {
-  registro.avisos << "Can't write: " << ruta << '\n';
+  registro.avisaNoEscrito("Can't write: " + ruta);
 }
 
 // Writes the count and one value per segment; the stream's default notation

@@ -38,7 +38,7 @@ void preparaCarpeta(const Registro& registro, const std::string& carpeta) {
   std::error_code error;
   if (std::filesystem::is_directory(carpeta, error)) return;
   std::filesystem::create_directories(carpeta, error);
-  if (error) registro.avisos << "Can't create: " << carpeta << " (" << error.message() << ")\n";
+  if (error) registro.avisaNoEscrito("Can't create: " + carpeta + " (" + error.message() + ")");
 }
 
 }  // namespace

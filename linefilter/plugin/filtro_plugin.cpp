@@ -2,8 +2,8 @@
 
 #include <exception>
 #include <iostream>
-#include <streambuf>
 #include <string>
+#include <vector>
 
 #include <QDir>
 #include <QFile>
@@ -16,44 +16,6 @@
 #include "filtervolume.h"
 #include "parametros.h"
 #include "rutas.h"
-
-namespace {
-
-// The run's warnings: passed through to stderr unchanged, with the lines that
-// say a result file or its folder could not be written kept aside, so that
-// the user is told in the window too.
-class EscuchaAvisos : public std::streambuf {
- public:
-  explicit EscuchaAvisos(std::streambuf* destino) : destino_(destino) {}
-  const QStringList& fallos() {
-    termina();
-    return fallos_;
-  }
-
- protected:
-  int overflow(int c) override {
-    if (c == traits_type::eof()) return destino_->pubsync() == 0 ? 0 : traits_type::eof();
-    if (c == '\n')
-      termina();
-    else
-      linea_.push_back(static_cast<char>(c));
-    return destino_->sputc(static_cast<char>(c));
-  }
-  int sync() override { return destino_->pubsync(); }
-
- private:
-  void termina() {
-    if (linea_.rfind("Can't write: ", 0) == 0 || linea_.rfind("Can't create: ", 0) == 0)
-      fallos_ << QString::fromLocal8Bit(linea_.c_str());
-    linea_.clear();
-  }
-
-  std::streambuf* destino_;
-  std::string linea_;
-  QStringList fallos_;
-};
-
-}  // namespace
 
 void FiltroPlugin::avisaCarpeta(const CarpetaResultados& carpeta, QWidget* parent) {
   const QString texto = tr("%1, so the result files were written to %2").arg(carpeta.motivo, carpeta.ruta);
@@ -95,13 +57,12 @@ void FiltroPlugin::runFilter(FilterVolume* volume, QWidget* parent) {
     }
     Dimensiones dims{ancho_, alto_};
     const CarpetaResultados carpeta = carpetaResultados();
-    EscuchaAvisos escucha(std::cerr.rdbuf());
-    std::ostream avisos(&escucha);
-    ejecutaPipeline(Registro{std::cout, avisos}, volume->samples(), &dims, *parametros,
+    std::vector<std::string> noEscritos;
+    ejecutaPipeline(Registro{std::cout, std::cerr, &noEscritos}, volume->samples(), &dims, *parametros,
                     QFile::encodeName(carpeta.ruta).toStdString());
-    avisos.flush();
     if (!carpeta.motivo.isEmpty()) avisaCarpeta(carpeta, parent);
-    const QStringList& fallos = escucha.fallos();
+    QStringList fallos;
+    for (const std::string& linea : noEscritos) fallos << QString::fromLocal8Bit(linea.c_str());
     if (!fallos.isEmpty())
       QMessageBox::warning(parent, QStringLiteral("Trelkin Full"),
                            tr("The slice was filtered, but not every result file could be written "
