@@ -154,8 +154,10 @@ Dialog::Dialog() {
   const std::pair<QSpinBox*, const char*> nombradas[] = {
       {nAngulos_, "Number of Angles: "}, {longitudMinima_, "Minimum SL Length: "},
       {tamanoMinimo_, "Minimun Size: "}, {tamanoMaximo_, "Maximun Size: "}, {nBins_, "N Bins: "}};
-  for (const auto& [caja, etiqueta] : nombradas) {
-    const QString nombre = QString::fromLatin1(etiqueta).trimmed();
+  for (const auto& par : nombradas) {
+    // A named copy, not a structured binding: clang before 16 cannot capture one.
+    QSpinBox* caja = par.first;
+    const QString nombre = QString::fromLatin1(par.second).trimmed();
     static_cast<CajaAcotada*>(caja)->fueraDeRango = [this, caja, nombre](const QString& tecleado,
                                                                           int usado) {
       aviso_->setText(tr("%1 %2 is outside %3, so %4 is used.")
