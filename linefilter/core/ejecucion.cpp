@@ -1,6 +1,7 @@
 #include "ejecucion.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -24,4 +25,13 @@ void ejecutaPipeline(const Registro& registro, uint16_t* muestras, Dimensiones* 
 std::string motivoDeParada(const std::exception& e) {
   if (dynamic_cast<const std::bad_alloc*>(&e)) return "not enough memory for this slice with these parameters";
   return e.what();
+}
+
+std::string textoAvance(const char* etapa, int hecho, int total) {
+  std::string texto = etapa;
+  if (total <= 0) return texto;
+  const char* unidad = std::strcmp(etapa, kEtapaSuavizado) == 0  ? "iteration "
+                       : std::strcmp(etapa, kEtapaBusqueda) == 0 ? "region "
+                                                                  : "step ";
+  return texto + ": " + unidad + std::to_string(hecho) + " of " + std::to_string(total);
 }

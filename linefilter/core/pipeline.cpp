@@ -126,7 +126,9 @@ void corre(const Registro& registro, uint16_t* muestras, Dimensiones* dims, cons
     if (!suavizado) std::copy_n(muestras, n, etapa);
   }
 
+  registro.compruebaParada();
   if (suavizado) {
+    registro.avanza(kEtapaSuavizado, 0, nIts);
     registro.salida << "nIts: " << nIts << '\n';
     if (plano) {
       const std::vector<float> f =
@@ -138,6 +140,7 @@ void corre(const Registro& registro, uint16_t* muestras, Dimensiones* dims, cons
   }
 
   if (conGradiente) {
+    registro.avanza(kEtapaGradiente);
     registro.salida << "s: " << s << ", " << w << '\n';
     if (plano) {
       const std::vector<uint16_t> g = gradienteAU16Referencia(etapa, *dims, w, s);
@@ -147,9 +150,11 @@ void corre(const Registro& registro, uint16_t* muestras, Dimensiones* dims, cons
     }
   }
 
+  registro.avanza(kEtapaEstiramiento);
   normalizaCDF(registro, etapa, *dims, kSalidaMin, kSalidaMax, kPorcentaje);
 
   if (umbral) {
+    registro.avanza(kEtapaUmbral);
     registro.salida << "Umbralizacion\n";
     umbralizacion(registro, etapa, *dims, th);
   }
@@ -160,6 +165,8 @@ void corre(const Registro& registro, uint16_t* muestras, Dimensiones* dims, cons
   std::swap(dims->dim0, dims->dim1);
   const MapaSegmentos resultado = hallaSegmentos(registro, etapa, dims, speed, nAng, lMinLine, minSize, maxSize,
                                                  plano ? Recorrido::completo : Recorrido::porCajas);
+  // The last check: from here the run paints and writes its files whole.
+  registro.compruebaParada();
   pintaSegmentos(registro, muestras, dims, resultado, tipoOutput);
 
   preparaCarpeta(registro, carpetaDatos);

@@ -13,7 +13,8 @@
 // Rewrites the first dim0*dim1 samples in place; with detection it exchanges
 // the two fields of dims and leaves them so. A parameter that is not a number
 // throws the standard conversion errors before anything is changed. The
-// run's lines go to the sink.
+// run's lines go to the sink; a run its follower stops throws RunDetenida
+// before it paints or writes anything.
 void procesaImagen(const Registro& registro, uint16_t* muestras, Dimensiones* dims, MapaParametros parametros,
                    const std::string& carpetaDatos = "./data");
 

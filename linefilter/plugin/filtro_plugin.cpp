@@ -3,12 +3,16 @@
 #include <exception>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QSettings>
 
 #include "dialog.h"
@@ -16,6 +20,67 @@
 #include "filtervolume.h"
 #include "parametros.h"
 #include "rutas.h"
+
+namespace {
+
+// Below this a run ends before its progress dialog would show.
+constexpr int kEsperaProgreso = 500;
+
+// The busy cursor while a run is under way.
+struct CursorOcupado {
+  CursorOcupado() { QApplication::setOverrideCursor(Qt::BusyCursor); }
+  ~CursorOcupado() { QApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+void FiltroPlugin::ejecutaConProgreso(std::vector<std::string>& noEscritos, uint16_t* muestras, Dimensiones* dims,
+                                      const MapaParametros& parametros, const std::string& carpeta,
+                                      QWidget* parent) {
+  QProgressDialog progreso(tr("Line detection"), tr("Cancel"), 0, 0, parent);
+  progreso.setObjectName(QStringLiteral("progresoDeteccion"));
+  progreso.setWindowTitle(QStringLiteral("Trelkin Full"));
+  progreso.setWindowModality(Qt::ApplicationModal);
+  progreso.setMinimumDuration(kEsperaProgreso);
+  progreso.setAutoReset(false);
+  progreso.setAutoClose(false);
+
+  Seguimiento seguimiento;
+  // From the run's threads: the dialog is updated in its own. Calls still
+  // queued when it goes are dropped with it.
+  seguimiento.avisa = [&progreso](const char* etapa, int hecho, int total) {
+    const QString texto = QString::fromStdString(textoAvance(etapa, hecho, total));
+    QMetaObject::invokeMethod(
+        &progreso,
+        [&progreso, texto, hecho, total] {
+          if (progreso.wasCanceled()) return;
+          progreso.setLabelText(texto);
+          progreso.setMaximum(total);
+          progreso.setValue(hecho);
+        },
+        Qt::QueuedConnection);
+  };
+  connect(&progreso, &QProgressDialog::canceled, &progreso, [&] {
+    seguimiento.parar = true;
+    progreso.setLabelText(tr("Cancelling…"));
+  });
+
+  const CursorOcupado cursor;
+  std::exception_ptr fallo;
+  QEventLoop bucle;
+  std::thread hilo([&] {
+    try {
+      ejecutaPipeline(Registro{std::cout, std::cerr, &noEscritos, &seguimiento}, muestras, dims, parametros,
+                      carpeta);
+    } catch (...) {
+      fallo = std::current_exception();
+    }
+    QMetaObject::invokeMethod(&bucle, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  bucle.exec();
+  hilo.join();
+  if (fallo) std::rethrow_exception(fallo);
+}
 
 void FiltroPlugin::avisaCarpeta(const CarpetaResultados& carpeta, QWidget* parent) {
   const QString texto = tr("%1, so the result files were written to %2").arg(carpeta.motivo, carpeta.ruta);
@@ -58,8 +123,8 @@ void FiltroPlugin::runFilter(FilterVolume* volume, QWidget* parent) {
     Dimensiones dims{ancho_, alto_};
     const CarpetaResultados carpeta = carpetaResultados();
     std::vector<std::string> noEscritos;
-    ejecutaPipeline(Registro{std::cout, std::cerr, &noEscritos}, volume->samples(), &dims, *parametros,
-                    QFile::encodeName(carpeta.ruta).toStdString());
+    ejecutaConProgreso(noEscritos, volume->samples(), &dims, *parametros,
+                       QFile::encodeName(carpeta.ruta).toStdString(), parent);
     if (!carpeta.motivo.isEmpty()) avisaCarpeta(carpeta, parent);
     QStringList fallos;
     for (const std::string& linea : noEscritos) fallos << QString::fromLocal8Bit(linea.c_str());
@@ -69,6 +134,9 @@ void FiltroPlugin::runFilter(FilterVolume* volume, QWidget* parent) {
                               "to %1:\n%2")
                                .arg(QDir::toNativeSeparators(QFileInfo(carpeta.ruta).absoluteFilePath()),
                                     fallos.join(QLatin1Char('\n'))));
+  } catch (const RunDetenida&) {
+    setProperty(OSMAVU_FILTER_ABANDONED_PROPERTY, true);
+    std::cerr << "trelkinFull: the run was cancelled; the image and the result files are left as they were\n";
   } catch (const std::exception& e) {
     const std::string texto = motivoDeParada(e);
     const QString motivo = QString::fromLocal8Bit(texto.c_str());
