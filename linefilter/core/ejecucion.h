@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "pipeline.h"
 #include "registro.h"
 #include "tipos.h"
 
@@ -13,9 +14,9 @@
 // (RunDetenida) leaves the caller's samples and extents as they were. The
 // result files go to carpetaDatos. Throws what the pipeline throws, and
 // std::length_error for negative extents or ones the pipeline cannot count
-// in an int.
-void ejecutaPipeline(const Registro& registro, uint16_t* muestras, Dimensiones* dims, const MapaParametros& parametros,
-                     const std::string& carpetaDatos);
+// in an int. Gives what the detection found.
+ResultadoDeteccion ejecutaPipeline(const Registro& registro, uint16_t* muestras, Dimensiones* dims,
+                          const MapaParametros& parametros, const std::string& carpetaDatos);
 
 // What to tell the user of an exception that stopped a run: its own text,
 // but for running out of memory, which "std::bad_alloc" does not say.

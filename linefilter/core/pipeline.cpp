@@ -88,8 +88,8 @@ void pintaSegmentos(const Registro& registro, uint16_t* imagen, const Dimensione
 namespace {
 
 // The run, with its stages' fast readings or their plain ones.
-void corre(const Registro& registro, uint16_t* muestras, Dimensiones* dims, const MapaParametros& parametros,
-           const std::string& carpetaDatos, bool plano) {
+ResultadoDeteccion corre(const Registro& registro, uint16_t* muestras, Dimensiones* dims, const MapaParametros& parametros,
+                const std::string& carpetaDatos, bool plano) {
   const int nAng = aEntero(parametro(parametros, "nAng"));
   // Read only so that a bad value stops the run like the others.
   aEntero(parametro(parametros, "lLine"));
@@ -159,31 +159,36 @@ void corre(const Registro& registro, uint16_t* muestras, Dimensiones* dims, cons
     umbralizacion(registro, etapa, *dims, th);
   }
 
-  if (!deteccion) return;
+  if (!deteccion) return {};
 
   registro.salida << "Line Detection\n";
   std::swap(dims->dim0, dims->dim1);
-  const MapaSegmentos resultado = hallaSegmentos(registro, etapa, dims, speed, nAng, lMinLine, minSize, maxSize,
-                                                 plano ? Recorrido::completo : Recorrido::porCajas);
+  ResultadoDeteccion d;
+  d.hecha = true;
+  d.segmentos = hallaSegmentos(registro, etapa, dims, speed, nAng, lMinLine, minSize, maxSize,
+                               plano ? Recorrido::completo : Recorrido::porCajas);
   // The last check: from here the run paints and writes its files whole.
   registro.compruebaParada();
-  pintaSegmentos(registro, muestras, dims, resultado, tipoOutput);
+  pintaSegmentos(registro, muestras, dims, d.segmentos, tipoOutput);
 
   preparaCarpeta(registro, carpetaDatos);
-  escribeLongitudes(registro, resultado, carpetaDatos + "/dataLen.dat");
-  escribeAngulos(registro, resultado, carpetaDatos + "/dataAng.dat");
-  escribeHistograma(registro, histogramaLongitudes(resultado, nBins), carpetaDatos + "/histoLen.dat");
-  escribeHistograma(registro, histogramaAngulos(resultado, nBins), carpetaDatos + "/histoAng.dat");
+  escribeLongitudes(registro, d.segmentos, carpetaDatos + "/dataLen.dat");
+  escribeAngulos(registro, d.segmentos, carpetaDatos + "/dataAng.dat");
+  d.longitudes = histogramaLongitudes(d.segmentos, nBins);
+  d.angulos = histogramaAngulos(d.segmentos, nBins);
+  escribeHistograma(registro, d.longitudes, carpetaDatos + "/histoLen.dat");
+  escribeHistograma(registro, d.angulos, carpetaDatos + "/histoAng.dat");
+  return d;
 }
 
 }  // namespace
 
-void procesaImagen(const Registro& registro, uint16_t* muestras, Dimensiones* dims, MapaParametros parametros,
-                   const std::string& carpetaDatos) {
-  corre(registro, muestras, dims, parametros, carpetaDatos, false);
+ResultadoDeteccion procesaImagen(const Registro& registro, uint16_t* muestras, Dimensiones* dims, MapaParametros parametros,
+                        const std::string& carpetaDatos) {
+  return corre(registro, muestras, dims, parametros, carpetaDatos, false);
 }
 
-void procesaImagenReferencia(const Registro& registro, uint16_t* muestras, Dimensiones* dims, MapaParametros parametros,
-                             const std::string& carpetaDatos) {
-  corre(registro, muestras, dims, parametros, carpetaDatos, true);
+ResultadoDeteccion procesaImagenReferencia(const Registro& registro, uint16_t* muestras, Dimensiones* dims,
+                                  MapaParametros parametros, const std::string& carpetaDatos) {
+  return corre(registro, muestras, dims, parametros, carpetaDatos, true);
 }

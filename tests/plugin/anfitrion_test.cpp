@@ -23,6 +23,7 @@
 #include "ejecucion.h"
 #include "ficheros_prueba.h"
 #include "filterinterface.h"
+#include "filterresults.h"
 #include "guion.h"
 #include "parametros.h"
 
@@ -137,10 +138,14 @@ class AnfitrionTest : public QObject {
              QStringLiteral(OSMAVU_FILTER_INTERFACE_IID));
   }
 
+  // A library that answers only the filter interface tells no results.
   void oneSliceComesBackUnsigned() {
     Volumen v(3, 2, 1);
     QString error;
-    QVERIFY2(aplicaFiltro(*v.cubo, v.vista, "f", "a", prueba, nullptr, &error), qPrintable(error));
+    std::optional<DetectionResults> resultados = DetectionResults{};
+    QVERIFY2(aplicaFiltro(*v.cubo, v.vista, "f", "a", prueba, nullptr, &error, nullptr, nullptr, &resultados),
+             qPrintable(error));
+    QVERIFY(!resultados);
     QVERIFY(error.isEmpty());
     auto* corte = dynamic_cast<CorteUnsignedShort*>(v.cubo->corte(0));
     QVERIFY(corte);
@@ -310,6 +315,10 @@ class AnfitrionTest : public QObject {
     QCOMPARE(v.muestras(0), esperado);
     QCOMPARE(v.muestras(1), segunda);
     QVERIFY(contenido(dir.path() + "/plugin/data") == contenido(referencia));
+    // Results only from a run that detected.
+    auto* conResultados = qobject_cast<FilterResultsInterface*>(raizDe(trelkinFull));
+    QVERIFY(conResultados);
+    QCOMPARE(conResultados->lastResults(nullptr), !todasApagadas);
   }
 
   void closingTheDialogAbandonsTheRealRun() {
@@ -428,8 +437,10 @@ class AnfitrionTest : public QObject {
     QDir::setCurrent(dir.path());
     QString error;
     bool ok = false, abandonada = false;
+    std::optional<DetectionResults> resultados = DetectionResults{};
     const QByteArray salida = capturaSalida([&] {
-      ok = aplicaFiltro(*v.cubo, v.vista, "f", "a", trelkinFull, &ventana, &error, &abandonada);
+      ok = aplicaFiltro(*v.cubo, v.vista, "f", "a", trelkinFull, &ventana, &error, &abandonada, nullptr,
+                        &resultados);
     });
     QDir::setCurrent(inicial);
     QVERIFY2(ok, qPrintable(error));
@@ -439,6 +450,7 @@ class AnfitrionTest : public QObject {
     QVERIFY(v.intacto());
     QVERIFY(contenido(dir.path() + "/data") == antes);
     QVERIFY(!salida.contains("Painting SL"));
+    QVERIFY(!resultados);
     QVERIFY(guion.mensajes.isEmpty());
     QVERIFY(!QApplication::overrideCursor());
   }
