@@ -90,6 +90,8 @@ PanelResultados::PanelResultados(std::shared_ptr<Dialogos> dialogos, QWidget* pa
   tabla_->setSelectionBehavior(QAbstractItemView::SelectRows);
   tabla_->setSelectionMode(QAbstractItemView::SingleSelection);
   tabla_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  // The detector's order until the user sorts by a column.
+  tabla_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
   tabla_->setSortingEnabled(true);
   connect(tabla_, &QTableWidget::itemSelectionChanged, this, &PanelResultados::filaCambiada);
   capa->addWidget(tabla_, 1);
@@ -112,6 +114,8 @@ PanelResultados::PanelResultados(std::shared_ptr<Dialogos> dialogos, QWidget* pa
   connect(exportar_, &QPushButton::clicked, this, &PanelResultados::exportaCsv);
   capa->addWidget(exportar_);
   setWidget(contenido);
+  // Room for the whole table beside the picture.
+  setMinimumWidth(460);
   vacia();
 }
 
