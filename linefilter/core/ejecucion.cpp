@@ -10,7 +10,7 @@
 #include "pipeline.h"
 
 ResultadoDeteccion ejecutaPipeline(const Registro& registro, uint16_t* muestras, Dimensiones* dims,
-                          const MapaParametros& parametros, const std::string& carpetaDatos) {
+                                   const MapaParametros& parametros, const std::string& carpetaDatos) {
   if (dims->dim0 < 0 || dims->dim1 < 0) throw std::length_error("the slice has negative extents");
   const long long n = static_cast<long long>(dims->dim0) * dims->dim1;
   if (n > std::numeric_limits<int>::max())

@@ -16,7 +16,7 @@
 // std::length_error for negative extents or ones the pipeline cannot count
 // in an int. Gives what the detection found.
 ResultadoDeteccion ejecutaPipeline(const Registro& registro, uint16_t* muestras, Dimensiones* dims,
-                          const MapaParametros& parametros, const std::string& carpetaDatos);
+                                   const MapaParametros& parametros, const std::string& carpetaDatos);
 
 // What to tell the user of an exception that stopped a run: its own text,
 // but for running out of memory, which "std::bad_alloc" does not say.

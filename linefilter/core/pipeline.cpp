@@ -88,8 +88,8 @@ void pintaSegmentos(const Registro& registro, uint16_t* imagen, const Dimensione
 namespace {
 
 // The run, with its stages' fast readings or their plain ones.
-ResultadoDeteccion corre(const Registro& registro, uint16_t* muestras, Dimensiones* dims, const MapaParametros& parametros,
-                const std::string& carpetaDatos, bool plano) {
+ResultadoDeteccion corre(const Registro& registro, uint16_t* muestras, Dimensiones* dims,
+                         const MapaParametros& parametros, const std::string& carpetaDatos, bool plano) {
   const int nAng = aEntero(parametro(parametros, "nAng"));
   // Read only so that a bad value stops the run like the others.
   aEntero(parametro(parametros, "lLine"));
@@ -183,12 +183,12 @@ ResultadoDeteccion corre(const Registro& registro, uint16_t* muestras, Dimension
 
 }  // namespace
 
-ResultadoDeteccion procesaImagen(const Registro& registro, uint16_t* muestras, Dimensiones* dims, MapaParametros parametros,
-                        const std::string& carpetaDatos) {
+ResultadoDeteccion procesaImagen(const Registro& registro, uint16_t* muestras, Dimensiones* dims,
+                                 MapaParametros parametros, const std::string& carpetaDatos) {
   return corre(registro, muestras, dims, parametros, carpetaDatos, false);
 }
 
 ResultadoDeteccion procesaImagenReferencia(const Registro& registro, uint16_t* muestras, Dimensiones* dims,
-                                  MapaParametros parametros, const std::string& carpetaDatos) {
+                                           MapaParametros parametros, const std::string& carpetaDatos) {
   return corre(registro, muestras, dims, parametros, carpetaDatos, true);
 }

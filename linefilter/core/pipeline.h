@@ -23,14 +23,14 @@ struct ResultadoDeteccion {
 // throws the standard conversion errors before anything is changed. The
 // run's lines go to the sink; a run its follower stops throws RunDetenida
 // before it paints or writes anything. Gives what the detection found.
-ResultadoDeteccion procesaImagen(const Registro& registro, uint16_t* muestras, Dimensiones* dims, MapaParametros parametros,
-                        const std::string& carpetaDatos = "./data");
+ResultadoDeteccion procesaImagen(const Registro& registro, uint16_t* muestras, Dimensiones* dims,
+                                 MapaParametros parametros, const std::string& carpetaDatos = "./data");
 
 // The same run through the plain readings of its stages (the diffusion and
 // gradient as their schemes read, then converted; the full ray walk and the
 // pruning that erases position by position): the check the run is held to.
 ResultadoDeteccion procesaImagenReferencia(const Registro& registro, uint16_t* muestras, Dimensiones* dims,
-                                  MapaParametros parametros, const std::string& carpetaDatos = "./data");
+                                           MapaParametros parametros, const std::string& carpetaDatos = "./data");
 
 // Paints the segments into the image (detection frame, dims {C, R}) with the
 // image's maximum minus 150 in 16-bit arithmetic. With tipo 'c' the image is

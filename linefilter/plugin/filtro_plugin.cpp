@@ -61,9 +61,9 @@ struct CursorOcupado {
 
 }  // namespace
 
-ResultadoDeteccion FiltroPlugin::ejecutaConProgreso(std::vector<std::string>& noEscritos, uint16_t* muestras, Dimensiones* dims,
-                                      const MapaParametros& parametros, const std::string& carpeta,
-                                      QWidget* parent) {
+ResultadoDeteccion FiltroPlugin::ejecutaConProgreso(std::vector<std::string>& noEscritos, uint16_t* muestras,
+                                                    Dimensiones* dims, const MapaParametros& parametros,
+                                                    const std::string& carpeta, QWidget* parent) {
   QProgressDialog progreso(tr("Line detection"), tr("Cancel"), 0, 0, parent);
   progreso.setObjectName(QStringLiteral("progresoDeteccion"));
   progreso.setWindowTitle(QStringLiteral("Trelkin Full"));
@@ -98,8 +98,8 @@ ResultadoDeteccion FiltroPlugin::ejecutaConProgreso(std::vector<std::string>& no
   QEventLoop bucle;
   std::thread hilo([&] {
     try {
-      deteccion = ejecutaPipeline(Registro{std::cout, std::cerr, &noEscritos, &seguimiento}, muestras, dims, parametros,
-                      carpeta);
+      deteccion = ejecutaPipeline(Registro{std::cout, std::cerr, &noEscritos, &seguimiento}, muestras, dims,
+                                  parametros, carpeta);
     } catch (...) {
       fallo = std::current_exception();
     }
@@ -159,8 +159,8 @@ void FiltroPlugin::runFilter(FilterVolume* volume, QWidget* parent) {
     Dimensiones dims{ancho_, alto_};
     const CarpetaResultados carpeta = carpetaResultados();
     std::vector<std::string> noEscritos;
-    const ResultadoDeteccion deteccion = ejecutaConProgreso(noEscritos, volume->samples(), &dims, *parametros,
-                                                   QFile::encodeName(carpeta.ruta).toStdString(), parent);
+    const ResultadoDeteccion deteccion = ejecutaConProgreso(
+        noEscritos, volume->samples(), &dims, *parametros, QFile::encodeName(carpeta.ruta).toStdString(), parent);
     if (deteccion.hecha)
       resultados_ = resultadosDe(deteccion, ancho_, alto_, QFileInfo(carpeta.ruta).absoluteFilePath());
     if (!carpeta.motivo.isEmpty()) avisaCarpeta(carpeta, parent);

@@ -38,7 +38,8 @@ class FiltroPlugin : public QMainWindow, public FilterInterface, public FilterRe
   // The run on a thread of its own behind a progress dialog over `parent`,
   // whose Cancel stops it (RunDetenida); throws what the run throws.
   ResultadoDeteccion ejecutaConProgreso(std::vector<std::string>& noEscritos, uint16_t* muestras, Dimensiones* dims,
-                          const MapaParametros& parametros, const std::string& carpeta, QWidget* parent);
+                                        const MapaParametros& parametros, const std::string& carpeta,
+                                        QWidget* parent);
   // The results went elsewhere than ./data: says where on stderr, and in a
   // message box the first time they go to that folder.
   void avisaCarpeta(const CarpetaResultados& carpeta, QWidget* parent);
