@@ -104,6 +104,7 @@ Hallazgos buscaSegmentos(const Registro& registro, uint16_t* imagen, Dimensiones
 
   if (kept.numRegiones > kMaxRegiones)
     kept.numRegiones = truncaEntero32(kept.numRegiones * kFactorRegiones);
+  registro.avanza(kEtapaBusqueda, 0, kept.numRegiones);
 
   const int columnas = dims->dim0;
   const int filas = dims->dim1;
