@@ -421,12 +421,14 @@ class AnfitrionTest : public QObject {
       d.findChild<QCheckBox*>(QStringLiteral("checkGradiente"))->setChecked(false);
       Guion::pulsaRun(d);
     });
-    // Cancel once the dialog shows how far the run is.
+    // Cancel once the dialog shows how far the run is: in the search, whose
+    // one region takes seconds.
     QString visto;
     QTimer cancela;
     connect(&cancela, &QTimer::timeout, [&] {
       for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible() && p->value() > 0) {
+        if (auto* p = qobject_cast<QProgressDialog*>(w);
+            p && p->isVisible() && p->labelText().contains(QStringLiteral(" of "))) {
           visto = p->labelText();
           QCOMPARE(p->parentWidget(), &ventana);
           p->findChild<QPushButton*>()->click();
