@@ -18,8 +18,9 @@ class FilterInterface {
 
 // runFilter has no result, so a library leaves the outcome of its last run on
 // its root object as two dynamic properties: the reason a run stopped (a
-// QString, empty when it completed) and whether the user closed the parameter
-// dialog without running (a bool). The host clears both before each run.
+// QString, empty when it completed) and whether the user abandoned the run,
+// closing the parameter dialog without running or cancelling the run under
+// way (a bool). The host clears both before each run.
 #define OSMAVU_FILTER_ERROR_PROPERTY "osmavuFilterError"
 #define OSMAVU_FILTER_ABANDONED_PROPERTY "osmavuFilterAbandoned"
 

@@ -29,6 +29,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include "panel_resultados.h"
 #include "visualizador.h"
 
 namespace {
@@ -56,12 +57,39 @@ Encaje EtiquetaImagen::encaje() const {
   return ModeloVista::encaja(p.width(), p.height(), width(), height());
 }
 
+void EtiquetaImagen::ponSegmentos(std::vector<QLineF> segmentos, int resaltado) {
+  segmentos_ = std::move(segmentos);
+  resaltado_ = resaltado;
+  update();
+}
+
 void EtiquetaImagen::paintEvent(QPaintEvent*) {
   const QPixmap p = pixmap();
   if (p.isNull()) return;
   const Encaje e = encaje();
   QPainter pintor(this);
   pintor.drawPixmap(QRectF(e.x, e.y, p.width() * e.escala, p.height() * e.escala), p, QRectF(p.rect()));
+  if (segmentos_.empty()) return;
+  // Drawn at the screen's resolution in colours no grey or palette picture
+  // shows as a line: each segment in amber over a dark edge, the one chosen
+  // in the results panel in cyan.
+  pintor.setRenderHint(QPainter::Antialiasing);
+  pintor.translate(e.x, e.y);
+  pintor.scale(e.escala, e.escala);
+  const auto pluma = [](QColor color, double ancho) {
+    QPen pen(color, ancho);
+    pen.setCosmetic(true);
+    pen.setCapStyle(Qt::RoundCap);
+    return pen;
+  };
+  pintor.setPen(pluma(QColor(0, 0, 0, 140), 3.5));
+  pintor.drawLines(segmentos_.data(), static_cast<int>(segmentos_.size()));
+  pintor.setPen(pluma(QColor(255, 176, 0), 1.8));
+  pintor.drawLines(segmentos_.data(), static_cast<int>(segmentos_.size()));
+  if (resaltado_ >= 0 && resaltado_ < static_cast<int>(segmentos_.size())) {
+    pintor.setPen(pluma(QColor(0, 230, 255), 4));
+    pintor.drawLine(segmentos_[static_cast<std::size_t>(resaltado_)]);
+  }
 }
 
 // ---- actions and menus ----
@@ -88,6 +116,10 @@ void Visualizador::creaAccionesNuevas() {
   connect(accionManual_, &QAction::toggled, this, &Visualizador::conmutaModoManual);
   accionFiltrar_ = crea("accionFiltrar", tr("Run &Line Detection Again..."), QKeySequence(tr("Ctrl+R")));
   connect(accionFiltrar_, &QAction::triggered, this, &Visualizador::filtraCorteMostrado);
+  accionSegmentos_ = crea("accionSegmentos", tr("Show &Detected Segments"), QKeySequence(tr("Ctrl+Shift+D")));
+  accionSegmentos_->setCheckable(true);
+  accionSegmentos_->setChecked(true);
+  connect(accionSegmentos_, &QAction::toggled, this, &Visualizador::muestraSegmentos);
 
   // The navigation slots, each under its key; the menu lists them.
   struct Paso {
@@ -134,6 +166,9 @@ void Visualizador::creaMenusNuevos() {
   for (QAction* a : accionPaleta_) paletas->addAction(a);
   paletas->addSeparator();
   paletas->addAction(accionInvertir_);
+  menuVer_->addSeparator();
+  menuVer_->addAction(accionSegmentos_);
+  menuVer_->addAction(panelResultados_->toggleViewAction());
 
   auto* cortes = new QMenu(tr("&Slice"), this);
   cortes->setObjectName(QStringLiteral("menuSlice"));
@@ -172,6 +207,7 @@ void Visualizador::ponAyudas() {
       {"accionInvertir", "Show the picture inverted"},
       {"accionCabecera", "Show the file's header summary"},
       {"accionVentanaAuto", "Set the grey window to the slice's minimum and maximum"},
+      {"accionSegmentos", "Draw the segments the line detection found over the picture"},
       {"accionVentanaInicial", "Set the grey window back to the one the volume opened with"},
       {"accionManual", "Click the edge points of the structure by hand; a right click runs the filter"},
       {"accionCorteSiguiente", "Next slice (Right or Down arrow, or the wheel)"},

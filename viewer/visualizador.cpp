@@ -31,6 +31,8 @@
 #include "companion.h"
 #include "errores.h"
 #include "observador_visor.h"
+#include "panel_resultados.h"
+#include "resultados.h"
 #include "vista_fichero.h"
 
 namespace {
@@ -103,6 +105,14 @@ Visualizador::Visualizador(QWidget* parent, OpcionesVisualizador opciones)
   creaBarraHerramientas();
   creaBarraEstado();
   creaControlesOcultos();
+  panelResultados_ = new PanelResultados(dialogos_, this);
+  panelResultados_->toggleViewAction()->setObjectName(QStringLiteral("accionPanelResultados"));
+  addDockWidget(Qt::RightDockWidgetArea, panelResultados_);
+  panelResultados_->hide();
+  connect(panelResultados_, &PanelResultados::segmentoElegido, this, [this](int indice) {
+    segmentoElegido_ = indice;
+    muestraSegmentos();
+  });
   creaAccionesNuevas();
   creaMenusNuevos();
   ponAyudas();
@@ -375,6 +385,7 @@ void Visualizador::liberaCubos() {
     modelo_.leido().reset();
   }
   ventanaInicial_.cubo = nullptr;
+  ponResultados(std::nullopt, -1);
   modelo_.vista().reinicia();
 }
 
@@ -782,6 +793,37 @@ void Visualizador::noSquare() {
   redimensionaEtiqueta();
   ajustaAccionesZoom();
   muestraZoom();
+  muestraSegmentos();
+}
+
+void Visualizador::muestraSegmentos() {
+  std::vector<QLineF> lineas;
+  const bool mostrar = accionSegmentos_ && accionSegmentos_->isChecked() && resultados_ && modelo_.procesado() &&
+                       modelo_.corteActual() == corteResultados_;
+  if (mostrar) {
+    const EstadoVista& v = modelo_.vista();
+    const auto enPantalla = [&](double x, double y) {
+      return puntoEnPantalla(QPointF(x, y), resultados_->width, resultados_->height, v.rotacion(), v.flipH() == 1,
+                             v.flipV() == 1);
+    };
+    lineas.reserve(resultados_->segments.size());
+    for (const DetectedSegment& s : resultados_->segments)
+      lineas.emplace_back(enPantalla(s.x1, s.y1), enPantalla(s.x2, s.y2));
+  }
+  etiquetaImagen_->ponSegmentos(std::move(lineas), mostrar ? segmentoElegido_ : -1);
+}
+
+void Visualizador::ponResultados(std::optional<DetectionResults> resultados, int corte) {
+  resultados_ = std::move(resultados);
+  corteResultados_ = resultados_ ? corte : -1;
+  segmentoElegido_ = -1;
+  if (resultados_) {
+    panelResultados_->muestra(*resultados_);
+    panelResultados_->show();
+  } else {
+    panelResultados_->vacia();
+  }
+  muestraSegmentos();
 }
 
 void Visualizador::avancesColor() {
@@ -1030,6 +1072,8 @@ void Visualizador::original() {
   checkBorde_->setChecked(false);
   botonIrregular_->setChecked(false);
   botonCircle_->setChecked(false);
+  // The painted slice is gone, and with it what was found on it.
+  ponResultados(std::nullopt, -1);
 
   flipsOr();
   avances();
@@ -1102,19 +1146,21 @@ QString Visualizador::primerFicheroElegido() const {
 
 void Visualizador::applyFilterBasicoUS() {
   if (!modelo_.procesado()) return;
-  ejecutaFiltro(*modelo_.procesado());
+  // The library filters the first slice of the volume it is handed.
+  ejecutaFiltro(*modelo_.procesado(), 0);
   avances();
   noSquare();
 }
 
-bool Visualizador::ejecutaFiltro(Cubo& trabajo) {
+bool Visualizador::ejecutaFiltro(Cubo& trabajo, int corte) {
   QString error;
   bool hecho = false;
   bool abandonada = false;
   bool avisado = false;
+  std::optional<DetectionResults> resultados;
   try {
     hecho = aplicaFiltro(trabajo, modelo_.vista(), primerFicheroElegido(), modoApertura_, opciones_.rutaPlugin,
-                         this, &error, &abandonada, &avisado);
+                         this, &error, &abandonada, &avisado, &resultados);
   } catch (const std::exception& e) {
     error = QString::fromStdString(e.what());
   }
@@ -1126,6 +1172,8 @@ bool Visualizador::ejecutaFiltro(Cubo& trabajo) {
       dialogos_->aviso(QStringLiteral("Dravoni"), tr("The filter library %1 could not be run:\n%2")
                                                     .arg(opciones_.rutaPlugin, error));
   }
+  // A run abandoned or failed leaves the slice, and so what was found on it.
+  if (hecho && !abandonada) ponResultados(std::move(resultados), corte);
   return hecho && !abandonada;
 }
 
@@ -1141,7 +1189,7 @@ void Visualizador::filtraCorteMostrado() {
   auto datos = std::make_unique<uint16_t[]>(m.size());
   std::copy(m.begin(), m.end(), datos.get());
   uno.ponCorte(std::make_unique<CorteUnsignedShort>(std::move(datos), 0, 65535, procesado->geometria()), 0);
-  if (!ejecutaFiltro(uno)) return;
+  if (!ejecutaFiltro(uno, k)) return;
   std::unique_ptr<Corte> filtrado = uno.ponCorte(nullptr, 0);
   procesado->ponCorte(std::move(filtrado), k);
   avances();

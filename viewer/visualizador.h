@@ -5,9 +5,11 @@
 #include <optional>
 #include <utility>
 #include <string>
+#include <vector>
 
 #include <QImage>
 #include <QLabel>
+#include <QLineF>
 #include <QMainWindow>
 #include <QPrinter>
 #include <QString>
@@ -16,12 +18,14 @@
 #include "cubo.h"
 #include "dialogos.h"
 #include "estado_vista.h"
+#include "filterresults.h"
 #include "modelo_vista.h"
 #include "orientacion.h"
 #include "proceso.h"
 #include "puntero.h"
 #include "render.h"
 
+class PanelResultados;
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -57,9 +61,19 @@ class EtiquetaImagen : public QLabel {
   using QLabel::QLabel;
   // Where the pixmap is drawn in the label.
   Encaje encaje() const;
+  // The detected segments drawn over the picture, in its pixels' frame
+  // (pixel (x, y) covers [x, x + 1) x [y, y + 1)); the one at `resaltado`
+  // stands out. The pixmap itself is left as it is.
+  void ponSegmentos(std::vector<QLineF> segmentos, int resaltado);
+  const std::vector<QLineF>& segmentos() const { return segmentos_; }
+  int resaltado() const { return resaltado_; }
 
  protected:
   void paintEvent(QPaintEvent* evento) override;
+
+ private:
+  std::vector<QLineF> segmentos_;
+  int resaltado_ = -1;
 };
 
 class Visualizador : public QMainWindow {
@@ -102,6 +116,9 @@ class Visualizador : public QMainWindow {
   const TablaPaletas& paletas() const { return paletas_; }
   int radio() const { return radio_; }
   const QImage& superpuesta() const { return superpuesta_; }
+  // What the last completed detection found, and on which slice.
+  const std::optional<DetectionResults>& resultados() const { return resultados_; }
+  int corteResultados() const { return corteResultados_; }
   const PuntosManuales& puntosManuales() const { return puntosManuales_; }
 
  signals:
@@ -195,8 +212,13 @@ class Visualizador : public QMainWindow {
   // alone is replaced by the result; closing the dialog leaves it as it was.
   void filtraCorteMostrado();
   // One run of the plug-in on `trabajo`, its failures told; true when the
-  // slice came back filtered.
-  bool ejecutaFiltro(Cubo& trabajo);
+  // slice came back filtered. What its detection found on slice `corte` is
+  // kept for the overlay and the results panel.
+  bool ejecutaFiltro(Cubo& trabajo, int corte);
+  void ponResultados(std::optional<DetectionResults> resultados, int corte);
+  // The detected segments over the slice they were found on, as the slice
+  // is turned and mirrored, when View > Show Detected Segments is on.
+  void muestraSegmentos();
 
   // Opening from the window: the file dialog's answer, a drop, a recent
   // entry or the command line go through the specified flows with the paths
@@ -327,6 +349,11 @@ class Visualizador : public QMainWindow {
   QAction* accionVentanaInicial_ = nullptr;
   QAction* accionManual_ = nullptr;
   QAction* accionFiltrar_ = nullptr;
+  QAction* accionSegmentos_ = nullptr;
+  PanelResultados* panelResultados_ = nullptr;
+  std::optional<DetectionResults> resultados_;
+  int corteResultados_ = -1;
+  int segmentoElegido_ = -1;
   QList<QAction*> accionesCorte_;
   QMenu* menuRecientes_ = nullptr;
 

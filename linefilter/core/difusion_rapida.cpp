@@ -88,10 +88,11 @@ void aU16(const float* valores, uint16_t* salida, std::size_t n) {
 // known option, each row of the result handed to entrega(row, i) as the
 // last step reads it: the callers keep it in the form they need without a
 // full-size copy of their own. The input is read only before the first
-// iteration, so the result may go back into it.
+// iteration, so the result may go back into it. Each iteration is told to
+// the sink's follower, which may stop the run there.
 template <typename Entrega>
-void difunde(const uint16_t* imagen, const Dimensiones& dims, int iteraciones, int opcion, int kappa,
-             double delta_t, Cocientes cocientes, Entrega entrega) {
+void difunde(const Registro& registro, const uint16_t* imagen, const Dimensiones& dims, int iteraciones,
+             int opcion, int kappa, double delta_t, Cocientes cocientes, Entrega entrega) {
   const std::size_t n0 = static_cast<std::size_t>(dims.dim0);
   const std::size_t n1 = static_cast<std::size_t>(dims.dim1);
   const std::size_t ancho = n1 + 2;
@@ -133,6 +134,7 @@ void difunde(const uint16_t* imagen, const Dimensiones& dims, int iteraciones, i
   const bool conDivisor = cocientes == Cocientes::conDivisor;
   enBandasPorPasos(n0, n1, iteraciones + 2,
                    [&, itera = juego().iteraFilas](std::size_t desde, std::size_t hasta, int k) {
+                     if (desde == 0 && k >= 1) registro.avanza(kEtapaSuavizado, k - 1, iteraciones);
                      if (k == 0) {
                        preparaFilas(desde, hasta);
                      } else if (k <= iteraciones) {
@@ -168,7 +170,7 @@ std::vector<float> difusionAnisotropica(const Registro& registro, const uint16_t
     return std::vector<float>(imagen, imagen + n);
   std::vector<float> img(n);
   const std::size_t n1 = static_cast<std::size_t>(dims.dim1);
-  difunde(imagen, dims, iteraciones, opcion, kappa, delta_t, cocientes,
+  difunde(registro, imagen, dims, iteraciones, opcion, kappa, delta_t, cocientes,
           [&](const float* fila, std::size_t i) { std::copy_n(fila, n1, &img[i * n1]); });
   return img;
 }
@@ -181,7 +183,7 @@ void difusionAU16(const Registro& registro, const uint16_t* imagen, const Dimens
     return;
   }
   const std::size_t n1 = static_cast<std::size_t>(dims.dim1);
-  difunde(imagen, dims, iteraciones, opcion, kappa, delta_t, cocientes,
+  difunde(registro, imagen, dims, iteraciones, opcion, kappa, delta_t, cocientes,
           [&](const float* fila, std::size_t i) { aU16(fila, salida + i * n1, n1); });
 }
 

@@ -88,8 +88,8 @@ void pintaSegmentos(const Registro& registro, uint16_t* imagen, const Dimensione
 namespace {
 
 // The run, with its stages' fast readings or their plain ones.
-void corre(const Registro& registro, uint16_t* muestras, Dimensiones* dims, const MapaParametros& parametros,
-           const std::string& carpetaDatos, bool plano) {
+ResultadoDeteccion corre(const Registro& registro, uint16_t* muestras, Dimensiones* dims,
+                         const MapaParametros& parametros, const std::string& carpetaDatos, bool plano) {
   const int nAng = aEntero(parametro(parametros, "nAng"));
   // Read only so that a bad value stops the run like the others.
   aEntero(parametro(parametros, "lLine"));
@@ -126,7 +126,9 @@ void corre(const Registro& registro, uint16_t* muestras, Dimensiones* dims, cons
     if (!suavizado) std::copy_n(muestras, n, etapa);
   }
 
+  registro.compruebaParada();
   if (suavizado) {
+    registro.avanza(kEtapaSuavizado, 0, nIts);
     registro.salida << "nIts: " << nIts << '\n';
     if (plano) {
       const std::vector<float> f =
@@ -138,6 +140,7 @@ void corre(const Registro& registro, uint16_t* muestras, Dimensiones* dims, cons
   }
 
   if (conGradiente) {
+    registro.avanza(kEtapaGradiente);
     registro.salida << "s: " << s << ", " << w << '\n';
     if (plano) {
       const std::vector<uint16_t> g = gradienteAU16Referencia(etapa, *dims, w, s);
@@ -147,36 +150,45 @@ void corre(const Registro& registro, uint16_t* muestras, Dimensiones* dims, cons
     }
   }
 
+  registro.avanza(kEtapaEstiramiento);
   normalizaCDF(registro, etapa, *dims, kSalidaMin, kSalidaMax, kPorcentaje);
 
   if (umbral) {
+    registro.avanza(kEtapaUmbral);
     registro.salida << "Umbralizacion\n";
     umbralizacion(registro, etapa, *dims, th);
   }
 
-  if (!deteccion) return;
+  if (!deteccion) return {};
 
   registro.salida << "Line Detection\n";
   std::swap(dims->dim0, dims->dim1);
-  const MapaSegmentos resultado = hallaSegmentos(registro, etapa, dims, speed, nAng, lMinLine, minSize, maxSize,
-                                                 plano ? Recorrido::completo : Recorrido::porCajas);
-  pintaSegmentos(registro, muestras, dims, resultado, tipoOutput);
+  ResultadoDeteccion d;
+  d.hecha = true;
+  d.segmentos = hallaSegmentos(registro, etapa, dims, speed, nAng, lMinLine, minSize, maxSize,
+                               plano ? Recorrido::completo : Recorrido::porCajas);
+  // The last check: from here the run paints and writes its files whole.
+  registro.compruebaParada();
+  pintaSegmentos(registro, muestras, dims, d.segmentos, tipoOutput);
 
   preparaCarpeta(registro, carpetaDatos);
-  escribeLongitudes(registro, resultado, carpetaDatos + "/dataLen.dat");
-  escribeAngulos(registro, resultado, carpetaDatos + "/dataAng.dat");
-  escribeHistograma(registro, histogramaLongitudes(resultado, nBins), carpetaDatos + "/histoLen.dat");
-  escribeHistograma(registro, histogramaAngulos(resultado, nBins), carpetaDatos + "/histoAng.dat");
+  escribeLongitudes(registro, d.segmentos, carpetaDatos + "/dataLen.dat");
+  escribeAngulos(registro, d.segmentos, carpetaDatos + "/dataAng.dat");
+  d.longitudes = histogramaLongitudes(d.segmentos, nBins);
+  d.angulos = histogramaAngulos(d.segmentos, nBins);
+  escribeHistograma(registro, d.longitudes, carpetaDatos + "/histoLen.dat");
+  escribeHistograma(registro, d.angulos, carpetaDatos + "/histoAng.dat");
+  return d;
 }
 
 }  // namespace
 
-void procesaImagen(const Registro& registro, uint16_t* muestras, Dimensiones* dims, MapaParametros parametros,
-                   const std::string& carpetaDatos) {
-  corre(registro, muestras, dims, parametros, carpetaDatos, false);
+ResultadoDeteccion procesaImagen(const Registro& registro, uint16_t* muestras, Dimensiones* dims,
+                                 MapaParametros parametros, const std::string& carpetaDatos) {
+  return corre(registro, muestras, dims, parametros, carpetaDatos, false);
 }
 
-void procesaImagenReferencia(const Registro& registro, uint16_t* muestras, Dimensiones* dims, MapaParametros parametros,
-                             const std::string& carpetaDatos) {
-  corre(registro, muestras, dims, parametros, carpetaDatos, true);
+ResultadoDeteccion procesaImagenReferencia(const Registro& registro, uint16_t* muestras, Dimensiones* dims,
+                                           MapaParametros parametros, const std::string& carpetaDatos) {
+  return corre(registro, muestras, dims, parametros, carpetaDatos, true);
 }

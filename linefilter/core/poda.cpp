@@ -62,7 +62,7 @@ std::deque<Segmento> podaPorPosiciones(std::deque<Segmento> lista, Redundante re
 // a pair is erased the pass goes on from the element that moved into its
 // place, or, when the later one was the last, from the one after that.
 template <typename Redundante>
-std::deque<Segmento> podaEnlazada(std::deque<Segmento> lista, Redundante redundante) {
+std::deque<Segmento> podaEnlazada(std::deque<Segmento> lista, Redundante redundante, const Registro* registro) {
   const int n = static_cast<int>(lista.size());
   const int fin = n;
   std::vector<int> siguiente(static_cast<std::size_t>(n)), anterior(static_cast<std::size_t>(n));
@@ -78,9 +78,13 @@ std::deque<Segmento> podaEnlazada(std::deque<Segmento> lista, Redundante redunda
     if (siguiente[k] != fin) anterior[siguiente[k]] = anterior[k];
     vivo[k] = false;
   };
+  // A large group takes seconds, and a pass over it for one segment may
+  // too: its follower may stop it every few thousand pairs.
+  unsigned pares = 0;
   for (int i = primero; i != fin;) {
     int proximo = -1;
     for (int j = siguiente[i]; j != fin;) {
+      if (registro && ++pares % 4096 == 0) registro->compruebaParada();
       if (!redundante(lista[i], lista[j])) {
         j = siguiente[j];
         continue;
@@ -125,13 +129,13 @@ auto criterio1(const Registro& registro, const uint16_t* imagen, const Dimension
 }  // namespace
 
 std::deque<Segmento> optimiza0(const uint16_t* imagen, const Dimensiones* dims,
-                               std::deque<Segmento> lista, const SumasFondo* sumas) {
-  return podaEnlazada(std::move(lista), criterio0(imagen, dims, sumas));
+                               std::deque<Segmento> lista, const SumasFondo* sumas, const Registro* registro) {
+  return podaEnlazada(std::move(lista), criterio0(imagen, dims, sumas), registro);
 }
 
 std::deque<Segmento> optimiza1(const Registro& registro, const uint16_t* imagen, const Dimensiones* dims,
                                std::deque<Segmento> lista, double paso, const SumasFondo* sumas) {
-  return podaEnlazada(std::move(lista), criterio1(registro, imagen, dims, paso, sumas));
+  return podaEnlazada(std::move(lista), criterio1(registro, imagen, dims, paso, sumas), &registro);
 }
 
 std::deque<Segmento> optimiza0Referencia(const uint16_t* imagen, const Dimensiones* dims,

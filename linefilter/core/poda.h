@@ -15,9 +15,12 @@
 // the walks that hold too little background to matter; the result is the
 // same with or without them.
 
-// Compares every pair whose slopes lean the same way, tolerance 5.
+// Compares every pair whose slopes lean the same way, tolerance 5. With a
+// sink, its follower may stop the pass at each segment (RunDetenida), as
+// it may the next one's.
 std::deque<Segmento> optimiza0(const uint16_t* imagen, const Dimensiones* dims,
-                               std::deque<Segmento> segmentos, const SumasFondo* sumas = nullptr);
+                               std::deque<Segmento> segmentos, const SumasFondo* sumas = nullptr,
+                               const Registro* registro = nullptr);
 
 // Compares every pair whose directions differ by at most `paso` (or are that
 // close to opposite), printing "signo: " for each; tolerance 5 across the

@@ -1,6 +1,7 @@
 #include "segmentos.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <ostream>
@@ -94,6 +95,7 @@ Hallazgos buscaSegmentos(const Registro& registro, uint16_t* imagen, Dimensiones
     speed = 1;
   }
 
+  registro.avanza(kEtapaEtiquetado);
   // Labelling reads the grid as {rows, columns}.
   std::swap(dims->dim0, dims->dim1);
   const ListaRegiones lista = etiquetaRegiones(registro, imagen, dims, kValorRegion);
@@ -102,6 +104,7 @@ Hallazgos buscaSegmentos(const Registro& registro, uint16_t* imagen, Dimensiones
 
   if (kept.numRegiones > kMaxRegiones)
     kept.numRegiones = truncaEntero32(kept.numRegiones * kFactorRegiones);
+  registro.avanza(kEtapaBusqueda, 0, kept.numRegiones);
 
   const int columnas = dims->dim0;
   const int filas = dims->dim1;
@@ -142,6 +145,7 @@ Hallazgos buscaSegmentos(const Registro& registro, uint16_t* imagen, Dimensiones
   if (recorrido == Recorrido::completo) {
     std::deque<Segmento> aceptados;
     for (int k = 0; k < kept.numRegiones; ++k) {
+      registro.avanza(kEtapaBusqueda, k, kept.numRegiones);
       registro.salida << k << '\r' << std::flush;
       const int etiqueta = kept.etiquetas[k];
       for (int x = 0; x < columnas; x += speed) {
@@ -156,7 +160,7 @@ Hallazgos buscaSegmentos(const Registro& registro, uint16_t* imagen, Dimensiones
     grupos = agrupaPorEtiqueta(std::move(aceptados));
   } else {
     std::vector<std::deque<Segmento>> porRegion =
-        buscaPorCajas(imagen, dims, nAng, lMinLine, kept, *regionesABuscar, pasos);
+        buscaPorCajas(registro, imagen, dims, nAng, lMinLine, kept, *regionesABuscar, pasos);
     std::size_t total = 0;
     for (int k = 0; k < kept.numRegiones; ++k) {
       registro.salida << k << '\r' << std::flush;
@@ -179,6 +183,12 @@ MapaSegmentos podaHallazgos(const Registro& registro, const uint16_t* imagen, co
   // Groups of one segment or none are kept as they are.
   std::map<int, bool> sePoda;
   for (const auto& [g, grupo] : grupos) sePoda[g] = grupo.size() > 1;
+  // Each group pruned counts a step of each pass.
+  int aPodar = 0;
+  for (const auto& [g, poda] : sePoda) aPodar += poda;
+  const int pasos = plano ? aPodar : 2 * aPodar;
+  std::atomic<int> hechos{0};
+  registro.avanza(kEtapaPoda, 0, pasos);
   if (!plano) {
     std::vector<std::deque<Segmento>*> porPodar;
     for (auto& [g, grupo] : grupos)
@@ -186,7 +196,11 @@ MapaSegmentos podaHallazgos(const Registro& registro, const uint16_t* imagen, co
     std::stable_sort(porPodar.begin(), porPodar.end(),
                      [](const auto* a, const auto* b) { return a->size() > b->size(); });
     enParalelo(static_cast<int>(porPodar.size()), [&] {
-      return [&](int i) { *porPodar[i] = optimiza0(imagen, dims, std::move(*porPodar[i]), sumas); };
+      return [&](int i) {
+        registro.compruebaParada();
+        *porPodar[i] = optimiza0(imagen, dims, std::move(*porPodar[i]), sumas, &registro);
+        registro.avanza(kEtapaPoda, ++hechos, pasos);
+      };
     });
   }
   MapaSegmentos resultado;
@@ -195,6 +209,7 @@ MapaSegmentos podaHallazgos(const Registro& registro, const uint16_t* imagen, co
       resultado[g];
       continue;
     }
+    registro.compruebaParada();
     std::deque<Segmento> o0 = plano ? optimiza0Referencia(imagen, dims, std::move(grupo)) : std::move(grupo);
     registro.salida << "Nueva N Despues Optimiza 0: " << o0.size() << '\n';
     for (const Segmento& s : o0) escribeLineaSegmento(registro, s);
@@ -203,6 +218,7 @@ MapaSegmentos podaHallazgos(const Registro& registro, const uint16_t* imagen, co
     registro.salida << "Nueva N Despues Optimiza 1: " << o1.size() << '\n';
     for (const Segmento& s : o1) escribeLineaSegmento(registro, s);
     resultado[g] = std::move(o1);
+    registro.avanza(kEtapaPoda, ++hechos, pasos);
   }
   return resultado;
 }

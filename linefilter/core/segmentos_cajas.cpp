@@ -1,6 +1,7 @@
 #include "segmentos_cajas.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <utility>
 
@@ -15,8 +16,9 @@ constexpr std::size_t kEntradasPorInicio = 30;
 
 }  // namespace
 
-std::vector<std::deque<Segmento>> buscaPorCajas(const uint16_t* imagen, const Dimensiones* dims, int nAng,
-                                                int lMinLine, const ListaRegiones& kept,
+std::vector<std::deque<Segmento>> buscaPorCajas(const Registro& registro, const uint16_t* imagen,
+                                                const Dimensiones* dims, int nAng, int lMinLine,
+                                                const ListaRegiones& kept,
                                                 const RegionesABuscar& regiones,
                                                 const std::vector<PasosAngulo>& pasos) {
   const int columnas = dims->dim0;
@@ -51,12 +53,16 @@ std::vector<std::deque<Segmento>> buscaPorCajas(const uint16_t* imagen, const Di
     if (entrada(k) >= 0) tamano[k] = regiones.pixeles[entrada(k)].size();
   }
   std::stable_sort(orden.begin(), orden.end(), [&](int a, int b) { return tamano[a] > tamano[b]; });
+  std::atomic<int> hechas{0};
   enParalelo(kept.numRegiones, [&] {
     return [&, t = Trabajador()](int i) mutable {
       const int k = orden[i];
       const int etiqueta = kept.etiquetas[k];
       const int n = entrada(k);
-      if (n < 0 || regiones.pixeles[n].empty()) return;
+      if (n < 0 || regiones.pixeles[n].empty()) {
+        registro.avanza(kEtapaBusqueda, ++hechas, kept.numRegiones);
+        return;
+      }
       const ContornoRegion& contorno = regiones.contornos[n];
       const CajaRegion& caja = contorno.caja;
       const std::vector<std::pair<int, int>>& pixeles = regiones.pixeles[n];
@@ -66,6 +72,7 @@ std::vector<std::deque<Segmento>> buscaPorCajas(const uint16_t* imagen, const Di
       if (conBanda) t.lineas.rellena(imagen, columnas, caja.x0, caja.y0, caja.x1, caja.y1, etiqueta, pixeles);
       t.porAngulo.resize(static_cast<std::size_t>(mitad));
       for (int a = 0; a < mitad; ++a) {
+        registro.compruebaParada();
         const double theta = (a * kDosPi) / nAng;
         const PasosAngulo& p = pasos[static_cast<std::size_t>(a)];
         Busqueda busqueda(contorno, t.mapa, p);
@@ -86,6 +93,8 @@ std::vector<std::deque<Segmento>> buscaPorCajas(const uint16_t* imagen, const Di
         if (conBanda && t.banda.prepara(t.lineas, p, kEntradasPorInicio * pixeles.size()))
           busqueda.banda = &t.banda;
         for (std::size_t i = 0; i < pixeles.size(); ++i) {
+          // A large region's angle may take a second on its own.
+          if (i % 1024 == 0) registro.compruebaParada();
           const auto [x, y] = pixeles[i];
           const Partida partida{t.fines[i], busqueda.banda ? busqueda.banda->banda(x, y) : 0};
           if (busqueda.sinEsperanza(x, y, partida, lMinLine)) continue;
@@ -94,12 +103,15 @@ std::vector<std::deque<Segmento>> buscaPorCajas(const uint16_t* imagen, const Di
         }
       }
       t.siguiente.assign(static_cast<std::size_t>(mitad), 0);
-      for (std::size_t i = 0; i < pixeles.size(); ++i)
+      for (std::size_t i = 0; i < pixeles.size(); ++i) {
+        if (i % 1024 == 0) registro.compruebaParada();
         for (std::size_t a = 0; a < t.porAngulo.size(); ++a) {
           const std::vector<std::pair<std::size_t, Segmento>>& hallados = t.porAngulo[a];
           std::size_t& h = t.siguiente[a];
           if (h < hallados.size() && hallados[h].first == i) porRegion[k].push_back(hallados[h++].second);
         }
+      }
+      registro.avanza(kEtapaBusqueda, ++hechas, kept.numRegiones);
     };
   });
   return porRegion;

@@ -9,6 +9,11 @@
 #include <QPluginLoader>
 #include <QSettings>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,6 +23,7 @@
 #include "ejecucion.h"
 #include "ficheros_prueba.h"
 #include "filterinterface.h"
+#include "filterresults.h"
 #include "guion.h"
 #include "parametros.h"
 
@@ -132,10 +138,14 @@ class AnfitrionTest : public QObject {
              QStringLiteral(OSMAVU_FILTER_INTERFACE_IID));
   }
 
+  // A library that answers only the filter interface tells no results.
   void oneSliceComesBackUnsigned() {
     Volumen v(3, 2, 1);
     QString error;
-    QVERIFY2(aplicaFiltro(*v.cubo, v.vista, "f", "a", prueba, nullptr, &error), qPrintable(error));
+    std::optional<DetectionResults> resultados = DetectionResults{};
+    QVERIFY2(aplicaFiltro(*v.cubo, v.vista, "f", "a", prueba, nullptr, &error, nullptr, nullptr, &resultados),
+             qPrintable(error));
+    QVERIFY(!resultados);
     QVERIFY(error.isEmpty());
     auto* corte = dynamic_cast<CorteUnsignedShort*>(v.cubo->corte(0));
     QVERIFY(corte);
@@ -305,6 +315,10 @@ class AnfitrionTest : public QObject {
     QCOMPARE(v.muestras(0), esperado);
     QCOMPARE(v.muestras(1), segunda);
     QVERIFY(contenido(dir.path() + "/plugin/data") == contenido(referencia));
+    // Results only from a run that detected.
+    auto* conResultados = qobject_cast<FilterResultsInterface*>(raizDe(trelkinFull));
+    QVERIFY(conResultados);
+    QCOMPARE(conResultados->lastResults(nullptr), !todasApagadas);
   }
 
   void closingTheDialogAbandonsTheRealRun() {
@@ -377,6 +391,70 @@ class AnfitrionTest : public QObject {
     QVERIFY(!segunda);
     QCOMPARE(errorSegunda, QStringLiteral("A filter run is already under way."));
     QVERIFY(aplicaFiltro(*v.cubo, v.vista, "f", "a", prueba, nullptr, &error));
+  }
+
+  // A long run shows its progress over the window, and Cancel there stops
+  // it: the run is abandoned, the volume and the result files of an
+  // earlier run stay as they were, nothing is painted, no box is shown.
+  void cancellingALongRunLeavesTheVolumeAndTheResults() {
+    QTemporaryDir dir;
+    // A solid square the detector walks at every angle from every other
+    // pixel: many seconds on any machine.
+    Geometria g = nuevaGeometria(1024, 1024);
+    auto cubo = std::make_unique<Cubo>(g, 1, AttributeMap{});
+    auto m = std::make_unique<uint16_t[]>(1024 * 1024);
+    for (int x = 0; x < 1024; ++x)
+      for (int y = 0; y < 1024; ++y) m[x * 1024 + y] = x >= 300 && x < 600 && y >= 300 && y < 600 ? 30000 : 800;
+    cubo->ponCorte(std::make_unique<CorteUnsignedShort>(std::move(m), 800, 30000, g), 0);
+    Volumen v(std::move(cubo));
+    QWidget ventana;
+    QDir().mkpath(dir.path() + "/data");
+    for (const char* f : {"dataLen.dat", "dataAng.dat", "histoLen.dat", "histoAng.dat"}) {
+      QFile anterior(dir.path() + "/data/" + f);
+      QVERIFY(anterior.open(QIODevice::WriteOnly));
+      anterior.write(QByteArray("an earlier run's ") + f + '\n');
+    }
+    const auto antes = contenido(dir.path() + "/data");
+    Guion guion([](QDialog& d) {
+      d.findChild<QSpinBox*>(QStringLiteral("spinAngulos"))->setValue(1440);
+      d.findChild<QCheckBox*>(QStringLiteral("checkSuavizado"))->setChecked(false);
+      d.findChild<QCheckBox*>(QStringLiteral("checkGradiente"))->setChecked(false);
+      Guion::pulsaRun(d);
+    });
+    // Cancel once the dialog shows how far the run is: in the search, whose
+    // one region takes seconds.
+    QString visto;
+    QTimer cancela;
+    connect(&cancela, &QTimer::timeout, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<QProgressDialog*>(w);
+            p && p->isVisible() && p->labelText().contains(QStringLiteral(" of "))) {
+          visto = p->labelText();
+          QCOMPARE(p->parentWidget(), &ventana);
+          p->findChild<QPushButton*>()->click();
+          cancela.stop();
+        }
+    });
+    cancela.start(20);
+    QDir::setCurrent(dir.path());
+    QString error;
+    bool ok = false, abandonada = false;
+    std::optional<DetectionResults> resultados = DetectionResults{};
+    const QByteArray salida = capturaSalida([&] {
+      ok = aplicaFiltro(*v.cubo, v.vista, "f", "a", trelkinFull, &ventana, &error, &abandonada, nullptr,
+                        &resultados);
+    });
+    QDir::setCurrent(inicial);
+    QVERIFY2(ok, qPrintable(error));
+    QVERIFY2(QRegularExpression(QStringLiteral(": (iteration|region|step) [0-9]+ of [0-9]+$")).match(visto).hasMatch(),
+             qPrintable(visto));
+    QVERIFY(abandonada);
+    QVERIFY(v.intacto());
+    QVERIFY(contenido(dir.path() + "/data") == antes);
+    QVERIFY(!salida.contains("Painting SL"));
+    QVERIFY(!resultados);
+    QVERIFY(guion.mensajes.isEmpty());
+    QVERIFY(!QApplication::overrideCursor());
   }
 
   void badParameterIsReportedAndTheBufferKept() {

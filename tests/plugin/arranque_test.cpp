@@ -5,10 +5,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include <QAction>
@@ -18,6 +21,8 @@
 #include <QSpinBox>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QToolBar>
 
 #include "../viewer/guion.h"
@@ -25,7 +30,9 @@
 #include "guion.h"
 #include "parametros.h"
 #include "pipeline.h"
+#include "panel_resultados.h"
 #include "render.h"
+#include "resultados.h"
 #include "visualizador.h"
 
 namespace {
@@ -168,6 +175,125 @@ class Arranque : public QObject {
              renderizaVentana(buffer, 0, 65535).convertToFormat(QImage::Format_RGB32));
   }
 
+  // What the detector found is drawn over the slice it was run on, from its
+  // own list of segments, and listed in the results panel with the
+  // histograms of the result files; the painted picture stays as it is.
+  void losSegmentosSeVenSobreLaImagenYEnElPanel() {
+    QTemporaryDir trabajo;
+    QVERIFY(QDir(trabajo.path()).mkdir(QStringLiteral("data")));
+    const QString anterior = QDir::currentPath();
+    QDir::setCurrent(trabajo.path());
+    auto dialogos = std::make_shared<DialogosGuion>();
+    OpcionesVisualizador opciones = opcionesPrueba(dialogos);
+    opciones.rutaPlugin = QStringLiteral(TRELKIN_FULL);
+    opciones.ficherosIniciales = {QStringLiteral(MUESTRA_HDR)};
+    Guion guion;
+    Visualizador ventana(nullptr, opciones);
+    QDir::setCurrent(anterior);
+
+    QVERIFY(ventana.resultados());
+    const DetectionResults& r = *ventana.resultados();
+    const std::size_t n = r.segments.size();
+    QVERIFY(n > 1);
+    QCOMPARE(ventana.corteResultados(), 0);
+
+    // The list is the one the files were written from.
+    const QList<QByteArray> longitudes = bytesDe(trabajo.filePath("data/dataLen.dat")).split('\n');
+    QCOMPARE(longitudes[0].toULongLong(), n);
+    for (std::size_t i = 0; i < n; ++i)
+      QCOMPARE(longitudes[int(i) + 1], QString::number(r.segments[i].length, 'g', 6).toUtf8());
+    const auto histograma = [&](const char* nombre) {
+      DetectedHistogram h;
+      const QList<QByteArray> lineas = bytesDe(trabajo.filePath(QStringLiteral("data/") + nombre)).split('\n');
+      for (int i = 1; i <= lineas[0].toInt(); ++i) {
+        h.edges.push_back(lineas[i].split('\t')[0].toInt());
+        h.counts.push_back(lineas[i].split('\t')[1].toInt());
+      }
+      return h;
+    };
+    QCOMPARE(r.lengths.edges, histograma("histoLen.dat").edges);
+    QCOMPARE(r.lengths.counts, histograma("histoLen.dat").counts);
+    QCOMPARE(r.angles.counts, histograma("histoAng.dat").counts);
+    QCOMPARE(QFileInfo(r.folder).canonicalFilePath(), QFileInfo(trabajo.filePath("data")).canonicalFilePath());
+
+    // Each segment runs over the pixels painted for it (the painting rounds
+    // in single precision: a line along an axis may come a hair short of it
+    // in doubles).
+    const Cubo* original = ventana.cuboOriginal();
+    const Muestras<uint16_t> fuente = original->corte(0)->comoUShort();
+    const uint16_t pintura = uint16_t(*std::max_element(fuente.begin(), fuente.end()) - 150);
+    const Muestras<uint16_t> pintado = ventana.cuboProcesado()->corte(0)->comoUShort();
+    const int alto = original->geometria()->alto();
+    for (const DetectedSegment& s : r.segments) {
+      const double t = std::floor(s.length / 2);
+      const int x = int(std::floor(s.x1 + t * (s.x2 - s.x1) / s.length + 1e-6));
+      const int y = int(std::floor(s.y1 + t * (s.y2 - s.y1) / s.length + 1e-6));
+      QCOMPARE(pintado[std::size_t(x) * alto + y], pintura);
+    }
+
+    // On by default; the toggle takes it off the picture, not out of it.
+    auto* etiqueta = ventana.findChild<EtiquetaImagen*>(QStringLiteral("etiquetaImagen"));
+    auto* conmuta = ventana.findChild<QAction*>(QStringLiteral("accionSegmentos"));
+    QVERIFY(conmuta && conmuta->isChecked());
+    QVERIFY(ventana.findChild<QMenu*>(QStringLiteral("menuView"))->actions().contains(conmuta));
+    QCOMPARE(etiqueta->segmentos().size(), n);
+    const auto ambar = [&] {
+      const QImage vista = etiqueta->grab().toImage();
+      int cuenta = 0;
+      for (int y = 0; y < vista.height(); ++y)
+        for (int x = 0; x < vista.width(); ++x) {
+          const QColor c = vista.pixelColor(x, y);
+          cuenta += c.red() > 200 && c.green() > 120 && c.green() < 200 && c.blue() < 60;
+        }
+      return cuenta;
+    };
+    const QImage imagen = ventana.imagen();
+    QVERIFY(ambar() > 0);
+    conmuta->setChecked(false);
+    QVERIFY(etiqueta->segmentos().empty());
+    QCOMPARE(ambar(), 0);
+    QCOMPARE(ventana.imagen(), imagen);
+    conmuta->setChecked(true);
+    // Only over the slice the segments were found on.
+    ventana.avanzarImagen();
+    QVERIFY(etiqueta->segmentos().empty());
+    ventana.retrocederImagen();
+    QCOMPARE(etiqueta->segmentos().size(), n);
+
+    // The panel: count, a table that sorts, the chosen row standing out.
+    auto* panel = ventana.findChild<PanelResultados*>(QStringLiteral("panelResultados"));
+    QVERIFY(panel && !panel->isHidden());
+    QVERIFY(panel->findChild<QLabel*>(QStringLiteral("resumenResultados"))->text().startsWith(QString::number(n)));
+    QVERIFY(panel->findChild<QLabel*>(QStringLiteral("carpetaResultados"))->text().contains(QStringLiteral("data")));
+    auto* tabla = panel->findChild<QTableWidget*>(QStringLiteral("tablaSegmentos"));
+    QCOMPARE(std::size_t(tabla->rowCount()), n);
+    tabla->sortItems(1, Qt::DescendingOrder);
+    const std::vector<DetectedSegment> orden = panel->segmentosEnOrden();
+    QVERIFY(std::is_sorted(orden.begin(), orden.end(),
+                           [](const auto& a, const auto& b) { return a.length > b.length; }));
+    tabla->selectRow(0);
+    const int elegido = tabla->item(0, 0)->data(Qt::UserRole).toInt();
+    QCOMPARE(r.segments[std::size_t(elegido)].length, orden.front().length);
+    QCOMPARE(etiqueta->resaltado(), elegido);
+    QCOMPARE(panel->findChild<GraficoHistograma*>(QStringLiteral("histogramaAngulos"))->datos().counts,
+             r.angles.counts);
+
+    // The table as CSV, in the order shown: a name without extension takes
+    // .csv; cancelling writes nothing; a file that cannot be written is told.
+    auto* exportar = panel->findChild<QPushButton*>(QStringLiteral("botonExportarCsv"));
+    dialogos->nombres.push_back(trabajo.filePath("tabla"));
+    exportar->click();
+    QCOMPARE(bytesDe(trabajo.filePath("tabla.csv")), textoCsv(orden).toUtf8());
+    QCOMPARE(QString(bytesDe(trabajo.filePath("tabla.csv"))).count(QLatin1Char('\n')), int(n) + 1);
+    exportar->click();
+    QCOMPARE(dialogos->cuenta(QStringLiteral("guardar")), 2);
+    const QString imposible = trabajo.filePath("no/such/folder/tabla.csv");
+    dialogos->nombres.push_back(imposible);
+    exportar->click();
+    QCOMPARE(dialogos->cuenta(QStringLiteral("error")), 1);
+    QVERIFY(dialogos->ultima(QStringLiteral("error"))->texto.contains(QDir::toNativeSeparators(imposible)));
+  }
+
   // Filter > Run Line Detection Again on the slice shown: only that slice is
   // replaced, by what the detector gives on it with the parameters chosen,
   // and the next dialog opens on those parameters; closing it changes nothing.
@@ -229,6 +355,9 @@ class Arranque : public QObject {
     QVERIFY(copia(procesado, 1) == esperado);
     QVERIFY(copia(procesado, 0) == primera);
     for (int k = 2; k < procesado->numCortes(); ++k) QVERIFY(copia(procesado, k) == copia(original, k));
+    // What was found is now that slice's.
+    QCOMPARE(ventana.corteResultados(), 1);
+    const std::size_t hallados = ventana.resultados()->segments.size();
     for (const char* nombre : kResultados)
       QCOMPARE(bytesDe(trabajo.filePath(QStringLiteral("data/") + nombre)),
                bytesDe(referencia.filePath(QString::fromLatin1(nombre))));
@@ -239,6 +368,8 @@ class Arranque : public QObject {
     QCOMPARE(guion.dialogos, 3);
     QCOMPARE(angulosVistos, 64);
     QVERIFY(copia(procesado, 1) == esperado);
+    QCOMPARE(ventana.corteResultados(), 1);
+    QCOMPARE(ventana.resultados()->segments.size(), hallados);
     QCOMPARE(dialogos->cuenta(QStringLiteral("aviso")), 0);
     QCOMPARE(dialogos->cuenta(QStringLiteral("error")), 0);
   }

@@ -213,7 +213,8 @@ class PruebaVisualizador : public QObject {
                                                     "Save As...", "Save All As...", "-", "Exit"}));
     QCOMPARE(textos(barra[1]->menu()),
              (QStringList{"Zoom &In (25%)", "Zoom &Out (25%)", "&Normal", "-", "&Adjust to Window ",
-                          "-", "Header Info", "-", "&Auto Window", "&Reset Window", "&Palettes"}));
+                          "-", "Header Info", "-", "&Auto Window", "&Reset Window", "&Palettes", "-",
+                          "Show &Detected Segments", "Detection Results"}));
   }
 
   void toolBarAndStatusBar() {

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 
 #include "apertura.h"
@@ -29,6 +30,7 @@
 #include "escritor_analyze.h"
 #include "observador.h"
 #include "opciones.h"
+#include "progreso.h"
 #include "rutas.h"
 #include "salida.h"
 
@@ -154,7 +156,9 @@ int ejecutaUna(const Opciones& o, const std::string& ruta, const std::string& ca
 
   Dimensiones dims{w, h};
   try {
-    ejecutaPipeline(Registro{std::cout, std::cerr}, buffer.data(), &dims, parametros, carpeta);
+    ProgresoTerminal progreso;
+    ejecutaPipeline(Registro{std::cout, std::cerr, nullptr, progreso.seguimiento()}, buffer.data(), &dims,
+                    parametros, carpeta);
   } catch (const std::exception& e) {
     std::cout.flush();
     std::cerr << "trelkin: " << ruta << ": the filter run stopped: " << motivoDeParada(e) << '\n';
@@ -243,6 +247,9 @@ int ejecutaLote(const Opciones& o) {
       auto* p = new QProcess;
       tareas[i].proceso = p;
       p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+      QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+      entorno.insert(QString::fromLatin1(ProgresoTerminal::kVariableHijo), QStringLiteral("1"));
+      p->setProcessEnvironment(entorno);
       QObject::connect(p, &QProcess::finished, p, [&, i](int codigo, QProcess::ExitStatus como) {
         if (como != QProcess::NormalExit)
           std::cerr << "trelkin: " << o.entradas[i] << ": the run crashed\n";

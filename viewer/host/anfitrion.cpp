@@ -24,8 +24,10 @@ bool falla(QString* error, const QString& motivo) {
 
 bool aplicaFiltro(Cubo& trabajo, const EstadoVista& vista, const QString& primerFichero,
                   const std::string& modo, const QString& rutaPlugin, QWidget* parent,
-                  QString* error, bool* abandonada, bool* avisado) {
+                  QString* error, bool* abandonada, bool* avisado,
+                  std::optional<DetectionResults>* resultados) {
   if (abandonada) *abandonada = false;
+  if (resultados) resultados->reset();
   if (avisado) *avisado = false;
   if (error) error->clear();
   // The parameter dialog runs a nested event loop; a second run started from
@@ -107,6 +109,10 @@ bool aplicaFiltro(Cubo& trabajo, const EstadoVista& vista, const QString& primer
     trabajo.ponCorte(std::make_unique<CorteUnsignedShort>(std::move(muestras), 0, 65535, geometriaVista),
                      k);
   }
+  DetectionResults hallado;
+  if (auto* conResultados = qobject_cast<FilterResultsInterface*>(raiz);
+      resultados && conResultados && conResultados->lastResults(&hallado))
+    *resultados = std::move(hallado);
   return true;
 }
 
