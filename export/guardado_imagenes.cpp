@@ -205,7 +205,7 @@ void guardarCorte16(const QString& nombre, const uint16_t* muestras, int ancho, 
 std::vector<ErrorEscritura> guardarCortes(const Cubo& cubo, int inferior, int superior, const QString& ruta,
                                           ObservadorLectura& observador) {
   std::vector<ErrorEscritura> fallos;
-  observador.progresoInicio(QObject::tr("Saving the slices..."), QString(), 0, cubo.numCortes());
+  ProgresoLectura progreso(observador, QObject::tr("Saving the slices..."), cubo.numCortes(), QString());
   const int ancho = cubo.geometria() ? cubo.geometria()->ancho() : 0;
   const int alto = cubo.geometria() ? cubo.geometria()->alto() : 0;
   const QString extension = extensionNumerada(ruta);
@@ -214,15 +214,14 @@ std::vector<ErrorEscritura> guardarCortes(const Cubo& cubo, int inferior, int su
     const QImage imagen = corte ? imagenCorte(corte->comoUShort(), ancho, alto, inferior, superior)
                                 : imagenCorte(Muestras<uint16_t>(), ancho, alto, inferior, superior);
     const QString nombre = nombreNumerado(ruta, i + 1) + extension;
-    observador.bitacora().salida << "Salvando " << nombre.toLocal8Bit().constData() << " " << std::endl;
+    observador.bitacora().salida << "Salvando " << rutaLocal(nombre) << " " << std::endl;
     try {
       guardarImagen(imagen, nombre);
     } catch (const ErrorEscritura& e) {
       fallos.push_back(e);
     }
-    observador.progresoValor(i + 1);
+    progreso.valor(i + 1);
   }
-  observador.progresoFin();
   return fallos;
 }
 

@@ -40,7 +40,8 @@ class ProgresoLectura {
   ObservadorLectura& o_;
 };
 
-// The observer that says nothing.
+// The observer that shows no progress and no warning; its log lines go to
+// the standard streams.
 ObservadorLectura& observadorMudo();
 
 // The observer of the command-line tools: a progress bar on stderr when it is
