@@ -1,8 +1,6 @@
 // Reading one 2048 x 2048 picture of each kind through its reader: the
 // decoding by the library plus the reader's reordering into slice order.
 #include <cstdio>
-#include <fstream>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -81,12 +79,11 @@ Ficheros& ficheros() {
 template <class Lector>
 void lee(benchmark::State& estado, Lector lector, const QString& ruta) {
   // The readers' log lines would swamp the report.
-  static std::ofstream nada;
-  std::streambuf* anterior = std::cout.rdbuf(nada.rdbuf());
-  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-  for (auto _ : estado) benchmark::DoNotOptimize(lector(QStringList{ruta}, observadorMudo()));
+  struct Callado : ObservadorLectura {
+    const Bitacora& bitacora() const override { return bitacoraMuda(); }
+  } callado;
+  for (auto _ : estado) benchmark::DoNotOptimize(lector(QStringList{ruta}, callado));
   estado.SetItemsProcessed(estado.iterations() * int64_t(kLado) * kLado);
-  std::cout.rdbuf(anterior);
 }
 
 void BM_Tiff(benchmark::State& s) { lee(s, leerTiff, ficheros().tiff); }

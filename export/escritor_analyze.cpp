@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <limits>
+#include <ostream>
 #include <stdexcept>
 #include <vector>
 
@@ -17,6 +17,7 @@
 #include <zlib.h>
 
 #include "errores_escritura.h"
+#include "lectura_comun.h"
 
 namespace {
 
@@ -173,7 +174,8 @@ std::string textoTipoAnalyze(char letra) {
 
 std::array<unsigned char, kTamanoCabeceraAnalyze> cabeceraAnalyze(int ancho, int alto, int cortes,
                                                                   const TamanoPixel& tamanos,
-                                                                  const std::string& tipo) {
+                                                                  const std::string& tipo,
+                                                                  const Bitacora& log) {
   if (!cabeEnCabeceraAnalyze(ancho, alto, cortes))
     throw std::invalid_argument("extents do not fit the Analyze header");
   const Tipo t = tipoDeTexto(tipo);
@@ -195,7 +197,7 @@ std::array<unsigned char, kTamanoCabeceraAnalyze> cabeceraAnalyze(int ancho, int
   ponFloat(&h[112], 1.0f);  // scale factor
   h[252] = static_cast<unsigned char>(orientacion);
 
-  std::cout << "CREA HDR CON ORIENT: " << orientacion << std::endl;
+  log.salida << "CREA HDR CON ORIENT: " << orientacion << std::endl;
   return h;
 }
 
@@ -220,8 +222,8 @@ QString nombreBase(const QString& ruta) {
 
 bool esNombreAnalyze(const QString& ruta) { return ruta.contains(QLatin1String(".hdr"), Qt::CaseSensitive); }
 
-void guardarAnalyze(const Cubo& cubo, const QString& ruta) {
-  const std::string base = nombreBase(ruta).toLocal8Bit().toStdString();
+void guardarAnalyze(const Cubo& cubo, const QString& ruta, const Bitacora& log) {
+  const std::string base = rutaLocal(nombreBase(ruta));
   const std::string rutaImg = base + ".img";
   const std::string rutaHdr = base + ".hdr";
 
@@ -243,20 +245,21 @@ void guardarAnalyze(const Cubo& cubo, const QString& ruta) {
   const std::string& textoTipo = atributos.at("dataType");
   const char letra = textoTipo.empty() ? '\0' : textoTipo[0];
 
-  std::cout << "EL NOMBRE ES: " << base << std::endl;
-  std::cout << ancho << ", " << alto << ", " << cortes << std::endl;
-  std::cout << "DATA TYPE: " << letra << std::endl;
-  std::cout << "MAX= " << maximoPrimerCorte(cubo) << std::endl;
+  std::ostream& salida = log.salida;
+  salida << "EL NOMBRE ES: " << base << std::endl;
+  salida << ancho << ", " << alto << ", " << cortes << std::endl;
+  salida << "DATA TYPE: " << letra << std::endl;
+  salida << "MAX= " << maximoPrimerCorte(cubo) << std::endl;
 
-  const auto cabecera = cabeceraAnalyze(ancho, alto, cortes, tamanos, textoTipoAnalyze(letra));
+  const auto cabecera = cabeceraAnalyze(ancho, alto, cortes, tamanos, textoTipoAnalyze(letra), log);
   const std::size_t porCorte = std::size_t(ancho) * std::size_t(alto);
   if (letra == 's')
-    std::cout << "NITEMS SHORT: " << porCorte * std::size_t(cortes) << " DATA TYPE: " << 4 << std::endl;
+    salida << "NITEMS SHORT: " << porCorte * std::size_t(cortes) << " DATA TYPE: " << 4 << std::endl;
 
   std::FILE* img = std::fopen(rutaImg.c_str(), "wb");
   if (!img) {
     const int error = errno;
-    std::cout << "Error opening file " << std::endl;
+    salida << "Error opening file " << std::endl;
     throw ErrorEscritura(rutaImg, "cannot be created: " + motivoSistema(error));
   }
   // Samples are converted and written a slice at a time: the bytes are those
@@ -294,7 +297,7 @@ void guardarAnalyze(const Cubo& cubo, const QString& ruta) {
   }
 }
 
-void guardarVolumenAnalyze(Cubo& cubo, const QString& ruta, char tipo) {
+void guardarVolumenAnalyze(Cubo& cubo, const QString& ruta, char tipo, const Bitacora& log) {
   auto quitaTipo = [&cubo] {
     AttributeMap m = cubo.atributos();
     m.erase("dataType");
@@ -304,7 +307,7 @@ void guardarVolumenAnalyze(Cubo& cubo, const QString& ruta, char tipo) {
   m.set("dataType", std::string(1, tipo));
   cubo.ponAtributos(m);
   try {
-    guardarAnalyze(cubo, ruta);
+    guardarAnalyze(cubo, ruta, log);
   } catch (...) {
     quitaTipo();
     throw;
@@ -317,7 +320,7 @@ bool esNombreNifti(const QString& ruta) {
 }
 
 void guardarNifti(const Cubo& cubo, const QString& ruta, char tipo) {
-  const std::string destino = ruta.toLocal8Bit().toStdString();
+  const std::string destino = rutaLocal(ruta);
   const int ancho = cubo.geometria() ? cubo.geometria()->ancho() : 0;
   const int alto = cubo.geometria() ? cubo.geometria()->alto() : 0;
   const int cortes = cubo.numCortes();

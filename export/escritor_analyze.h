@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include "bitacora.h"
 #include "cubo.h"
 #include "estado_vista.h"
 
@@ -17,11 +18,12 @@ bool cabeEnCabeceraAnalyze(int ancho, int alto, int cortes);
 // The 348 header bytes of an Analyze 7.5 pair, little-endian, every field not
 // set here 0. `tamanos` x, y and z go to pixdim[1], pixdim[2] and pixdim[3],
 // the mapping the reader uses. `tipo` is "uc", "us", "s" or "ft"; any other
-// text is written as "us". Writes the "CREA HDR CON ORIENT: " line.
-// Throws std::invalid_argument for extents that do not fit.
+// text is written as "us". Writes the "CREA HDR CON ORIENT: " line to the
+// log's output. Throws std::invalid_argument for extents that do not fit.
 std::array<unsigned char, kTamanoCabeceraAnalyze> cabeceraAnalyze(int ancho, int alto, int cortes,
                                                                   const TamanoPixel& tamanos,
-                                                                  const std::string& tipo);
+                                                                  const std::string& tipo,
+                                                                  const Bitacora& log = bitacoraEstandar());
 
 // The header type text of a save letter: 'c' "uc", 's' "s", 'f' "ft", any
 // other "us".
@@ -34,16 +36,16 @@ std::string textoTipoAnalyze(char letra);
 QString nombreBase(const QString& ruta);
 
 // Writes the volume as base.img and base.hdr (base from nombreBase), in the
-// sample type of the attribute "dataType". Writes the save's log lines to
-// standard output. Throws ErrorEscritura, with nothing written, for a volume
+// sample type of the attribute "dataType". Writes the save's log lines to the
+// log's output. Throws ErrorEscritura, with nothing written, for a volume
 // that lacks "dataType", "PixelDimx", "PixelDimy" or "ST" (or holds a
 // non-number there) or whose extents do not fit the header; and, leaving no
 // file of the pair behind, for a file that cannot be created or written.
-void guardarAnalyze(const Cubo& cubo, const QString& ruta);
+void guardarAnalyze(const Cubo& cubo, const QString& ruta, const Bitacora& log = bitacoraEstandar());
 
 // One Analyze save as the save command does it: "dataType" is the letter for
 // this save only and is gone again afterwards, whatever the outcome.
-void guardarVolumenAnalyze(Cubo& cubo, const QString& ruta, char tipo);
+void guardarVolumenAnalyze(Cubo& cubo, const QString& ruta, char tipo, const Bitacora& log = bitacoraEstandar());
 
 // How many samples of a volume a save in each type would write with another
 // value than the volume holds: UCHAR keeps only the low byte, SHORT wraps what

@@ -1,11 +1,13 @@
 #include "guardado_imagenes.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +18,8 @@
 #include <fcntl.h>
 #include <tiffio.h>
 #include <unistd.h>
+
+#include "lectura_comun.h"
 
 namespace {
 
@@ -44,9 +48,11 @@ int recogeErrorTiff(TIFF*, void* datos, const char* modulo, const char* formato,
 int callaAvisoTiff(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 // The toolkit here has no TIFF writer of its own, so TIFF goes through
-// libtiff: 8-bit RGB, top row first, one strip of rows at a time.
+// libtiff, top row first, one strip of rows at a time: a 16-bit grey picture
+// as 16-bit grey samples, any other as 8-bit RGB.
 void guardarTiff(const QImage& imagen, const std::string& ruta) {
-  const QImage rgb = imagen.convertToFormat(QImage::Format_RGB888);
+  const bool gris16 = imagen.format() == QImage::Format_Grayscale16;
+  const QImage rgb = gris16 ? imagen : imagen.convertToFormat(QImage::Format_RGB888);
   std::string mensaje;
   TIFFOpenOptions* opciones = TIFFOpenOptionsAlloc();
   TIFFOpenOptionsSetErrorHandlerExtR(opciones, recogeErrorTiff, &mensaje);
@@ -70,8 +76,10 @@ void guardarTiff(const QImage& imagen, const std::string& ruta) {
   const uint32_t ancho = static_cast<uint32_t>(rgb.width());
   const uint32_t alto = static_cast<uint32_t>(rgb.height());
   bool bien = TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, ancho) && TIFFSetField(tif, TIFFTAG_IMAGELENGTH, alto) &&
-              TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8) && TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3) &&
-              TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB) &&
+              TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, gris16 ? 16 : 8) &&
+              TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, gris16 ? 1 : 3) &&
+              (!gris16 || TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT)) &&
+              TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, gris16 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB) &&
               TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
               TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT) &&
               TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE) &&
@@ -130,7 +138,7 @@ QString nombreNumerado(const QString& ruta, int n) {
 QString extensionNumerada(const QString& ruta) { return QLatin1Char('.') + ruta.right(3); }
 
 void guardarImagen(const QImage& imagen, const QString& nombre) {
-  const std::string ruta = nombre.toLocal8Bit().toStdString();
+  const std::string ruta = rutaLocal(nombre);
   if (imagen.isNull()) throw ErrorEscritura(ruta, "there is no picture to write");
   const QByteArray formato = QFileInfo(nombre).suffix().toLower().toLatin1();
   if (formato == "tif" || formato == "tiff") {
@@ -155,10 +163,49 @@ void guardarImagen(const QImage& imagen, const QString& nombre) {
   }
 }
 
+QImage imagenCorte16(const uint16_t* muestras, int ancho, int alto) {
+  if (ancho <= 0 || alto <= 0) return QImage();
+  QImage imagen(ancho, alto, QImage::Format_Grayscale16);
+  if (imagen.isNull()) return imagen;
+  for (int y = 0; y < alto; ++y) {
+    auto* fila = reinterpret_cast<uint16_t*>(imagen.scanLine(y));
+    for (int x = 0; x < ancho; ++x) fila[x] = muestras[std::size_t(x) * std::size_t(alto) + std::size_t(y)];
+  }
+  return imagen;
+}
+
+void guardarCorte16(const QString& nombre, const uint16_t* muestras, int ancho, int alto) {
+  const QString extension = QFileInfo(nombre).suffix().toLower();
+  if (extension == QLatin1String("raw")) {
+    const std::string ruta = rutaLocal(nombre);
+    const std::size_t n = std::size_t(std::max(ancho, 0)) * std::size_t(std::max(alto, 0));
+    std::vector<unsigned char> bytes(n * 2);
+    for (std::size_t i = 0; i < n; ++i) {
+      bytes[2 * i] = static_cast<unsigned char>(muestras[i] & 0xFF);
+      bytes[2 * i + 1] = static_cast<unsigned char>(muestras[i] >> 8);
+    }
+    std::FILE* f = std::fopen(ruta.c_str(), "wb");
+    if (!f) throw ErrorEscritura(ruta, "cannot be created: " + std::string(std::strerror(errno)));
+    const bool escrito = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    const int error = errno;
+    if (std::fclose(f) != 0 || !escrito) {
+      std::remove(ruta.c_str());
+      throw ErrorEscritura(ruta, "cannot be written: " + std::string(std::strerror(escrito ? errno : error)));
+    }
+    return;
+  }
+  if (extension != QLatin1String("png") && extension != QLatin1String("tif") && extension != QLatin1String("tiff"))
+    throw ErrorEscritura(rutaLocal(nombre), "16-bit slices are written as .raw, .png or .tif, not \"" +
+                                                extension.toStdString() + "\"");
+  const QImage imagen = imagenCorte16(muestras, ancho, alto);
+  if (imagen.isNull()) throw ErrorEscritura(rutaLocal(nombre), "the picture is too large to make");
+  guardarImagen(imagen, nombre);
+}
+
 std::vector<ErrorEscritura> guardarCortes(const Cubo& cubo, int inferior, int superior, const QString& ruta,
                                           ObservadorLectura& observador) {
   std::vector<ErrorEscritura> fallos;
-  observador.progresoInicio(QObject::tr("Saving the slices..."), QString(), 0, cubo.numCortes());
+  ProgresoLectura progreso(observador, QObject::tr("Saving the slices..."), cubo.numCortes(), QString());
   const int ancho = cubo.geometria() ? cubo.geometria()->ancho() : 0;
   const int alto = cubo.geometria() ? cubo.geometria()->alto() : 0;
   const QString extension = extensionNumerada(ruta);
@@ -167,15 +214,14 @@ std::vector<ErrorEscritura> guardarCortes(const Cubo& cubo, int inferior, int su
     const QImage imagen = corte ? imagenCorte(corte->comoUShort(), ancho, alto, inferior, superior)
                                 : imagenCorte(Muestras<uint16_t>(), ancho, alto, inferior, superior);
     const QString nombre = nombreNumerado(ruta, i + 1) + extension;
-    std::cout << "Salvando " << nombre.toLocal8Bit().constData() << " " << std::endl;
+    observador.bitacora().salida << "Salvando " << rutaLocal(nombre) << " " << std::endl;
     try {
       guardarImagen(imagen, nombre);
     } catch (const ErrorEscritura& e) {
       fallos.push_back(e);
     }
-    observador.progresoValor(i + 1);
+    progreso.valor(i + 1);
   }
-  observador.progresoFin();
   return fallos;
 }
 

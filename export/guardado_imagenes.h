@@ -49,6 +49,18 @@ QString extensionNumerada(const QString& ruta);
 // a partly written file is removed.
 void guardarImagen(const QImage& imagen, const QString& nombre);
 
+// One slice of 16-bit samples stored as imagenCorte takes them, as a 16-bit
+// grey picture of full depth (no window); null for extents that are not
+// positive or a picture too large to make.
+QImage imagenCorte16(const uint16_t* muestras, int ancho, int alto);
+
+// One slice of 16-bit samples, stored as imagenCorte takes them, by the name's
+// extension: .raw the samples as uint16 little-endian in storage order, .png
+// and .tif (.tiff) a 16-bit grey picture ancho wide and alto high. Throws
+// ErrorEscritura for another extension or a file that cannot be written; a
+// partly written file is removed.
+void guardarCorte16(const QString& nombre, const uint16_t* muestras, int ancho, int alto);
+
 // Every slice as a numbered grey picture through the view's window limits,
 // writing the "Salvando" line of each. A slice that cannot be written does not
 // stop the others; the failures come back, in slice order. The observer

@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tamano) {
     f.write(reinterpret_cast<const char*>(datos) + enCabecera, static_cast<std::streamsize>(tamano - enCabecera));
   }
   try {
-    abreLista(QStringList{QString::fromStdString(hdr)}, observadorMudo());
+    abreLista(QStringList{QString::fromStdString(hdr)}, observadorCallado());
   } catch (const ErrorLectura&) {
   }
   return 0;

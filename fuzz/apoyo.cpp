@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <stdexcept>
 
 #include <QtGlobal>
 
 #include "objetivo.h"
+#include "observador.h"
 
 std::string ficheroDeEntrada(const uint8_t* datos, size_t tamano, const std::string& extension) {
   const std::filesystem::path carpeta = std::filesystem::temp_directory_path();
@@ -28,10 +28,17 @@ void escribeFichero(const std::string& carpeta, const std::string& nombre, const
 
 void silencia() {
   static const bool hecho = [] {
-    static std::ofstream nada;  // never opened: every write fails quietly
-    std::cout.rdbuf(nada.rdbuf());
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     return true;
   }();
   (void)hecho;
+}
+
+ObservadorLectura& observadorCallado() {
+  class Callado : public ObservadorLectura {
+   public:
+    const Bitacora& bitacora() const override { return bitacoraMuda(); }
+  };
+  static Callado callado;
+  return callado;
 }

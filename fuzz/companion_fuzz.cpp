@@ -5,7 +5,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tamano) {
   silencia();
-  leerFicheroDatos(QString::fromStdString(ficheroDeEntrada(datos, tamano, ".txt")), observadorMudo());
+  leerFicheroDatos(QString::fromStdString(ficheroDeEntrada(datos, tamano, ".txt")), observadorCallado());
   return 0;
 }
 

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -128,17 +127,11 @@ void convierte(const std::string& carpeta, const std::string& orden, const std::
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tamano) {
-  static const bool mudo = [] {
-    silencia();
-    static std::ofstream nada;  // never opened: "Error reading" lines vanish
-    std::cerr.rdbuf(nada.rdbuf());
-    return true;
-  }();
-  (void)mudo;
+  silencia();
   const std::string f = ficheroDeEntrada(datos, tamano, ".dcm");
   (void)esFicheroDicom(f);
   try {
-    leerSerieDicom(QStringList{QString::fromStdString(f)}, observadorMudo());
+    leerSerieDicom(QStringList{QString::fromStdString(f)}, observadorCallado());
   } catch (const ErrorLectura&) {
   }
   return 0;

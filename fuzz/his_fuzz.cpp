@@ -25,11 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tamano) {
   silencia();
   const QString ruta = QString::fromStdString(ficheroDeEntrada(datos, tamano));
   try {
-    leerHis({ruta}, observadorMudo());
+    leerHis({ruta}, observadorCallado());
   } catch (const ErrorLectura&) {
   }
   try {
-    abreLista({ruta}, observadorMudo());
+    abreLista({ruta}, observadorCallado());
   } catch (const ErrorLectura&) {
   }
   return 0;

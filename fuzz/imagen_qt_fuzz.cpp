@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tamano) {
   silencia();
   const std::string ruta = ficheroDeEntrada(datos, tamano);
   try {
-    leerImagenQt(QStringList{QString::fromStdString(ruta)}, observadorMudo());
+    leerImagenQt(QStringList{QString::fromStdString(ruta)}, observadorCallado());
   } catch (const ErrorLectura&) {
   }
   return 0;

@@ -18,10 +18,15 @@ void escribeSemillas(const std::string& carpeta);
 // reused from one input to the next, and its path returned. `extension` is
 // appended for readers that look at the name.
 std::string ficheroDeEntrada(const uint8_t* datos, size_t tamano, const std::string& extension = "");
-// Drops the log lines of the readers (debug log and standard output): at
-// thousands of inputs a second they would be all the target does. Only the
-// first call does anything.
+// Drops Qt's own messages (its image plug-ins complain of every damaged
+// picture): at thousands of inputs a second they would be all the target
+// does. Only the first call does anything.
 void silencia();
+
+// The observer the targets pass to the readers: no progress, no warnings, and
+// every log line dropped.
+class ObservadorLectura;
+ObservadorLectura& observadorCallado();
 
 // Writes `bytes` as carpeta/nombre.
 void escribeFichero(const std::string& carpeta, const std::string& nombre, const std::string& bytes);

@@ -34,9 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tamano) {
   const QString ruta = QString::fromStdString(ficheroDeEntrada(datos, tamano));
   for (const QStringList& l : {QStringList{ruta}, QStringList{ruta, ruta}}) {
     try {
-      auto v = leerPelixOld(l, observadorMudo());
-      escalarA16Bits(*v);
-      resumenAdquisicion(*v);
+      auto v = leerPelixOld(l, observadorCallado());
+      escalarA16Bits(*v, bitacoraMuda());
+      resumenAdquisicion(*v, bitacoraMuda());
     } catch (const ErrorLectura&) {
     }
   }

@@ -6,7 +6,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tamano) {
   silencia();
   const std::string ruta = ficheroDeEntrada(datos, tamano);
-  formatoDeFichero(ruta);
+  formatoDeFichero(ruta, bitacoraMuda());
   valorInicial(ruta);
   return 0;
 }

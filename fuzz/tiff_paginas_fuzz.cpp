@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tamano) {
   silencia();
   const std::string ruta = ficheroDeEntrada(datos, tamano, ".tif");
   try {
-    abreLista(QStringList{QString::fromStdString(ruta)}, observadorMudo());
+    abreLista(QStringList{QString::fromStdString(ruta)}, observadorCallado());
   } catch (const ErrorLectura&) {
   }
   return 0;

@@ -35,15 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tamano) {
   const QString ruta = QString::fromStdString(ficheroDeEntrada(datos, tamano));
   for (const QStringList& l : {QStringList{ruta}, QStringList{ruta, ruta}}) {
     try {
-      escalarA16Bits(*leerSinogramaXDAS(l, observadorMudo()));
+      escalarA16Bits(*leerSinogramaXDAS(l, observadorCallado()), bitacoraMuda());
     } catch (const ErrorLectura&) {
     }
     try {
-      leerRadiografiaXDAS(l, observadorMudo());
+      leerRadiografiaXDAS(l, observadorCallado());
     } catch (const ErrorLectura&) {
     }
     try {
-      invertir16Bits(*leerRadiografiaFP(l, observadorMudo()));
+      invertir16Bits(*leerRadiografiaFP(l, observadorCallado()));
     } catch (const ErrorLectura&) {
     }
   }

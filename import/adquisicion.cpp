@@ -4,11 +4,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
-#include <iostream>
 #include <limits>
+#include <ostream>
 #include <vector>
-
-#include <QDebug>
 
 #include "crudo.h"
 #include "errores.h"
@@ -32,8 +30,6 @@ struct Adquisicion {
   uint64_t muestras = 0;      // samples a file
   uint64_t bytesMuestra = 0;  // on disk
 };
-
-void log(const char* texto) { qDebug().noquote() << texto; }
 
 TrailerAdquisicion leeTrailer(const std::string& ruta) {
   int64_t tamano = 0;
@@ -64,13 +60,13 @@ uint64_t bytesDeMuestras(int64_t tamano) {
   return tamano > kTamanoTrailer ? static_cast<uint64_t>(tamano - kTamanoTrailer) : 0;
 }
 
-Adquisicion empieza(const QStringList& ficheros, Formato formato, ObservadorLectura&) {
+Adquisicion empieza(const QStringList& ficheros, Formato formato, const Bitacora& log) {
   static const char* titulos[] = {"Leyendo Sinograma XDAS", "Leyendo Radiografia XDAS",
                                   "Leyendo Radiografia Flat-Panel"};
   if (ficheros.isEmpty()) throw ErrorLectura("", "no file was chosen");
-  log(titulos[static_cast<int>(formato)]);
+  log.depuracion().noquote() << titulos[static_cast<int>(formato)];
   Adquisicion a;
-  a.ruta = ruta8(ficheros.first());
+  a.ruta = rutaLocal(ficheros.first());
   a.trailer = leeTrailer(a.ruta);
   const TrailerAdquisicion& t = a.trailer;
   const bool fp = formato == Formato::RadiografiaFP;
@@ -82,21 +78,21 @@ Adquisicion empieza(const QStringList& ficheros, Formato formato, ObservadorLect
   a.dfo = static_cast<float>(t[11]);
   a.dfdet = static_cast<float>(t[12]);
 
-  log("/////////// Lectura ///////////");
-  qDebug().noquote() << "canales= " << a.canales;
-  qDebug().noquote() << "proy= " << a.proyecciones;
-  qDebug().noquote() << "cortes= " << ficheros.size();
-  qDebug().noquote() << "tam_pixel= " << a.tamPixel;
-  qDebug().noquote() << "pasoVert= " << a.pasoVert;
-  if (formato == Formato::Sinograma) qDebug().noquote() << "offset= " << a.offset;
-  qDebug().noquote() << "dfo= " << a.dfo;
-  qDebug().noquote() << "dfdet= " << a.dfdet;
+  log.depuracion().noquote() << "/////////// Lectura ///////////";
+  log.depuracion().noquote() << "canales= " << a.canales;
+  log.depuracion().noquote() << "proy= " << a.proyecciones;
+  log.depuracion().noquote() << "cortes= " << ficheros.size();
+  log.depuracion().noquote() << "tam_pixel= " << a.tamPixel;
+  log.depuracion().noquote() << "pasoVert= " << a.pasoVert;
+  if (formato == Formato::Sinograma) log.depuracion().noquote() << "offset= " << a.offset;
+  log.depuracion().noquote() << "dfo= " << a.dfo;
+  log.depuracion().noquote() << "dfdet= " << a.dfdet;
   if (fp) {
     const float entero = std::floor(a.offset);
-    qDebug().noquote() << "Offset H= " << truncaA32(entero);
-    qDebug().noquote() << "Offset V= " << truncaA32((a.offset - entero) * 1000.0f);
+    log.depuracion().noquote() << "Offset H= " << truncaA32(entero);
+    log.depuracion().noquote() << "Offset V= " << truncaA32((a.offset - entero) * 1000.0f);
   }
-  log("//////////////////////////////");
+  log.depuracion().noquote() << "//////////////////////////////";
 
   compruebaCuenta(a.ruta, t[1], "channels");
   if (!fp) compruebaCuenta(a.ruta, t[2], "projections");
@@ -104,7 +100,7 @@ Adquisicion empieza(const QStringList& ficheros, Formato formato, ObservadorLect
   a.bytesMuestra = fp ? 2 : 8;
 
   uint64_t enFicheros = 0;
-  for (const QString& r : ficheros) enFicheros += bytesDeMuestras(tamanoFichero(ruta8(r)));
+  for (const QString& r : ficheros) enFicheros += bytesDeMuestras(tamanoFichero(rutaLocal(r)));
   // The slices, and for the radiographs the file's samples read before they
   // are converted.
   const uint64_t bytesEnMemoria = formato == Formato::Sinograma ? 8 : 2;
@@ -121,8 +117,9 @@ Adquisicion empieza(const QStringList& ficheros, Formato formato, ObservadorLect
 // Reads the samples of one file from byte 0 into `destino` (a.muestras of
 // them, already 0): as far as the file goes, and never its own trailer. What
 // the file does not hold stays 0 and the user is told.
-void leeMuestras(const std::string& ruta, const Adquisicion& a, char* destino, AvisosLectura& o) {
-  qDebug().noquote() << QString::fromLocal8Bit(ruta.c_str());
+void leeMuestras(const std::string& ruta, const Adquisicion& a, char* destino, AvisosLectura& o,
+                 const Bitacora& log) {
+  log.depuracion().noquote() << QString::fromLocal8Bit(ruta.c_str());
   const uint64_t esperados = a.muestras * a.bytesMuestra;
   int64_t tamano = 0;
   const FicheroAbierto f = abreBinario(ruta, tamano);
@@ -149,7 +146,7 @@ void leeMuestras(const std::string& ruta, const Adquisicion& a, char* destino, A
 // the low 16 bits of the 32-bit truncation.
 uint16_t a16(double v) { return static_cast<uint16_t>(static_cast<uint32_t>(truncaA32(v))); }
 
-std::unique_ptr<uint16_t[]> escalaRadiografia(const std::vector<double>& v) {
+std::unique_ptr<uint16_t[]> escalaRadiografia(const std::vector<double>& v, std::ostream& log) {
   double mayor = -std::numeric_limits<double>::infinity();
   double menor = std::numeric_limits<double>::infinity();
   for (double x : v) {
@@ -157,7 +154,7 @@ std::unique_ptr<uint16_t[]> escalaRadiografia(const std::vector<double>& v) {
     if (x < menor) menor = x;
   }
   const uint16_t max = a16(mayor), min = a16(menor);
-  std::cout << "Max Min " << max << " " << min << std::endl;
+  log << "Max Min " << max << " " << min << std::endl;
   auto salida = std::make_unique<uint16_t[]>(v.size());
   if (max == min) return salida;
   const double escala = static_cast<float>(65535.0 / double(int(max) - int(min)));
@@ -222,7 +219,7 @@ QString textoCabeceraAdquisicion(const TrailerAdquisicion& t) {
 }
 
 std::unique_ptr<CuboSinograma> leerSinogramaXDAS(const QStringList& ficheros, ObservadorLectura& o) {
-  const Adquisicion a = empieza(ficheros, Formato::Sinograma, o);
+  const Adquisicion a = empieza(ficheros, Formato::Sinograma, o.bitacora());
   Geometria g = nuevaGeometria(a.proyecciones, a.canales);
   auto cubo = std::make_unique<CuboSinograma>(g, static_cast<int>(ficheros.size()), a.dfo, a.dfdet,
                                               atributos(a, Formato::Sinograma));
@@ -231,13 +228,13 @@ std::unique_ptr<CuboSinograma> leerSinogramaXDAS(const QStringList& ficheros, Ob
   AvisosLectura avisos(o);
   for (int i = 0; i < ficheros.size(); ++i) {
     auto datos = std::make_unique<double[]>(a.muestras);
-    leeMuestras(ruta8(ficheros[i]), a, reinterpret_cast<char*>(datos.get()), avisos);
+    leeMuestras(rutaLocal(ficheros[i]), a, reinterpret_cast<char*>(datos.get()), avisos, o.bitacora());
     double superior = -999999.0, inferior = 999999.0;
     for (uint64_t k = 0; k < a.muestras; ++k) {
       if (datos[k] > superior) superior = datos[k];
       if (datos[k] < inferior) inferior = datos[k];
     }
-    std::cout << "Max Min " << superior << " " << inferior << std::endl;
+    o.bitacora().salida << "Max Min " << superior << " " << inferior << std::endl;
     cubo->ponCorte(std::make_unique<CorteDouble>(std::move(datos), inferior, superior, g), i);
     progreso.valor(i + 1);
   }
@@ -246,7 +243,7 @@ std::unique_ptr<CuboSinograma> leerSinogramaXDAS(const QStringList& ficheros, Ob
 }
 
 std::unique_ptr<Cubo> leerRadiografiaXDAS(const QStringList& ficheros, ObservadorLectura& o) {
-  const Adquisicion a = empieza(ficheros, Formato::RadiografiaXDAS, o);
+  const Adquisicion a = empieza(ficheros, Formato::RadiografiaXDAS, o.bitacora());
   Geometria g = nuevaGeometria(a.proyecciones, a.canales);
   auto cubo = std::make_unique<Cubo>(g, static_cast<int>(ficheros.size()), atributos(a, Formato::RadiografiaXDAS));
   cubo->setTextoCabecera(textoCabeceraAdquisicion(a.trailer));
@@ -255,8 +252,8 @@ std::unique_ptr<Cubo> leerRadiografiaXDAS(const QStringList& ficheros, Observado
   std::vector<double> dobles;
   for (int i = 0; i < ficheros.size(); ++i) {
     dobles.assign(a.muestras, 0.0);
-    leeMuestras(ruta8(ficheros[i]), a, reinterpret_cast<char*>(dobles.data()), avisos);
-    cubo->ponCorte(std::make_unique<CorteUnsignedShort>(escalaRadiografia(dobles), 0, 65535, g), i);
+    leeMuestras(rutaLocal(ficheros[i]), a, reinterpret_cast<char*>(dobles.data()), avisos, o.bitacora());
+    cubo->ponCorte(std::make_unique<CorteUnsignedShort>(escalaRadiografia(dobles, o.bitacora().salida), 0, 65535, g), i);
     progreso.valor(i + 1);
   }
   avisos.entrega();
@@ -264,7 +261,7 @@ std::unique_ptr<Cubo> leerRadiografiaXDAS(const QStringList& ficheros, Observado
 }
 
 std::unique_ptr<CuboSinograma> leerRadiografiaFP(const QStringList& ficheros, ObservadorLectura& o) {
-  const Adquisicion a = empieza(ficheros, Formato::RadiografiaFP, o);
+  const Adquisicion a = empieza(ficheros, Formato::RadiografiaFP, o.bitacora());
   const int n = a.canales;
   Geometria g = nuevaGeometria(n, n);
   auto cubo = std::make_unique<CuboSinograma>(g, static_cast<int>(ficheros.size()), a.dfo, a.dfdet,
@@ -281,8 +278,8 @@ std::unique_ptr<CuboSinograma> leerRadiografiaFP(const QStringList& ficheros, Ob
   const std::size_t lado = static_cast<std::size_t>(n);
   for (int i = 0; i < ficheros.size(); ++i) {
     fila.assign(a.muestras, 0);
-    leeMuestras(ruta8(ficheros[i]), a, reinterpret_cast<char*>(fila.data()), avisos);
-    std::cout << "Girar Corte" << std::endl;
+    leeMuestras(rutaLocal(ficheros[i]), a, reinterpret_cast<char*>(fila.data()), avisos, o.bitacora());
+    o.bitacora().salida << "Girar Corte" << std::endl;
     auto datos = std::make_unique_for_overwrite<uint16_t[]>(a.muestras);
     transpone(fila.data(), datos.get(), lado);
     uint16_t inferior = 65535, superior = 0;

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iostream>
 #include <limits>
+#include <ostream>
 #include <vector>
 
 #include "bloque.h"
@@ -20,12 +20,8 @@
 
 namespace {
 
-// How far a short sample file may fall behind its header before the header is
-// taken as corrupt: the zero-filled volume may be this many times the file, or
-// this size, whichever is larger.
-constexpr uint64_t kFactorRelleno = 16;
-constexpr uint64_t kRellenoMaximo = uint64_t{256} << 20;
-// What a slice costs beside its samples, in bytes, for that rule.
+// What a slice costs beside its samples, in bytes, for the rule of how far a
+// short sample file may fall behind its header (rellenoCreible).
 constexpr uint64_t kCosteCorte = 256;
 
 // Bytes a sample and the line logged for a datatype; 0 bytes when the type is
@@ -74,19 +70,6 @@ void convierteEscalados(const unsigned char* bytes, std::size_t n, int16_t tipo,
   }
 }
 
-// Closes the progress however the read ends.
-class Progreso {
- public:
-  Progreso(ObservadorLectura& o, int maximo) : o_(o) {
-    o_.progresoInicio(QStringLiteral("Cargando Imagenes..."), QStringLiteral("Cancelar"), 0, maximo);
-  }
-  ~Progreso() { o_.progresoFin(); }
-  void valor(int v) { o_.progresoValor(v); }
-
- private:
-  ObservadorLectura& o_;
-};
-
 void convierteEnteros(const unsigned char* bytes, std::size_t n, int ancho, bool grandeFinal, int16_t* destino) {
   if (ancho == 1) {
     for (std::size_t i = 0; i < n; ++i) destino[i] = bytes[i];
@@ -110,11 +93,12 @@ std::string nombreMuestras(const std::string& ruta) {
 
 std::unique_ptr<Cubo> leerAnalyze(const QStringList& ficheros, ObservadorLectura& observador) {
   if (ficheros.isEmpty()) throw ErrorLectura("", "no file was chosen");
-  const std::string ruta = ficheros.first().toLocal8Bit().toStdString();
+  const std::string ruta = rutaLocal(ficheros.first());
 
+  std::ostream& salida = observador.bitacora().salida;
   std::unique_ptr<FuenteBytes> fh = abreFuente(ruta);
   if (!fh) {
-    std::fprintf(stderr, "Can't open:<%s>\n", ruta.c_str());
+    observador.bitacora().errores << "Can't open:<" << ruta << ">" << std::endl;
     throw ErrorLectura(ruta, "the header file cannot be opened");
   }
   unsigned char bytes[540] = {};
@@ -135,9 +119,9 @@ std::unique_ptr<Cubo> leerAnalyze(const QStringList& ficheros, ObservadorLectura
   }
   const CabeceraVolumen cab = interpretaCabeceraVolumen(bytes, tamanoCabecera, grandeFinal);
 
-  std::cout << "Or: " << std::hex << static_cast<int>(cab.orientacion) << std::dec << "\n";
-  std::cout << "Filas: " << cab.filas() << std::endl;
-  std::cout << "Columnas: " << cab.columnas() << std::endl;
+  salida << "Or: " << std::hex << static_cast<int>(cab.orientacion) << std::dec << "\n";
+  salida << "Filas: " << cab.filas() << std::endl;
+  salida << "Columnas: " << cab.columnas() << std::endl;
 
   // NIfTI counts its axes in dim[0]; anything else is not a NIfTI header.
   if (cab.familia != FamiliaCabecera::Analyze && (cab.dim[0] < 1 || cab.dim[0] > 7))
@@ -162,11 +146,11 @@ std::unique_ptr<Cubo> leerAnalyze(const QStringList& ficheros, ObservadorLectura
   // sample file beside it.
   const std::string rutaImg = cab.unFichero ? ruta : nombreMuestras(ruta);
 
-  Progreso progreso(observador, static_cast<int>(cab.cortes()));
+  ProgresoLectura progreso(observador, QStringLiteral("Cargando Imagenes..."), static_cast<int>(cab.cortes()));
   const char* lineaTipo = nullptr;
   const int ancho = bytesMuestra(cab.tipo, &lineaTipo);
-  std::cout << "Tipo dato: " << cab.tipo << std::endl;
-  std::cout << lineaTipo << std::endl;
+  salida << "Tipo dato: " << cab.tipo << std::endl;
+  salida << lineaTipo << std::endl;
   // A volume of samples that were never read would pass for the file's content.
   if (ancho == 0)
     throw ErrorLectura(ruta, "the sample type " + std::to_string(cab.tipo) + " is not supported");
@@ -198,7 +182,7 @@ std::unique_ptr<Cubo> leerAnalyze(const QStringList& ficheros, ObservadorLectura
   // of a few samples are as much a corrupt claim as one huge slice.
   const uint64_t memoriaVolumen =
       productoSaturado(uint64_t(cab.cortes()), productoSaturado(muestrasCorte, sizeof(int16_t)) + kCosteCorte);
-  if (alcance < bytesEsperados && memoriaVolumen > std::max<uint64_t>(productoSaturado(kFactorRelleno, alcance), kRellenoMaximo))
+  if (alcance < bytesEsperados && memoriaVolumen > rellenoCreible(alcance))
     throw ErrorLectura(rutaImg, "the header gives " + std::to_string(bytesEsperados) +
                                     (fi->comprimida() ? " bytes of samples but the compressed file can hold at most "
                                                       : " bytes of samples but the sample file holds only ") +

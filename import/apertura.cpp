@@ -1,11 +1,8 @@
 #include "apertura.h"
 
 #include <functional>
-#include <iostream>
 #include <new>
 #include <stdexcept>
-
-#include <QDebug>
 
 #include "adquisicion.h"
 #include "analyze.h"
@@ -13,6 +10,7 @@
 #include "dicom.h"
 #include "errores.h"
 #include "his.h"
+#include "lectura_comun.h"
 #include "imagen_qt.h"
 #include "lector_jpeg.h"
 #include "lector_tiff.h"
@@ -23,11 +21,11 @@
 namespace {
 
 std::string primeraRuta8(const QStringList& rutas) {
-  return rutas.isEmpty() ? std::string() : rutas.first().toLocal8Bit().toStdString();
+  return rutas.isEmpty() ? std::string() : rutaLocal(rutas.first());
 }
 
-void log(const char* texto) { qDebug().noquote() << texto; }
-void salida(const char* texto) { std::cout << texto << std::endl; }
+void log(const ObservadorLectura& o, const char* texto) { o.bitacora().depuracion().noquote() << texto; }
+void salida(const ObservadorLectura& o, const char* texto) { o.bitacora().salida << texto << std::endl; }
 
 LecturaDicom leeDicom(LecturaDicom (*lector)(const QStringList&, ObservadorLectura&),
                       const QStringList& rutas, ObservadorLectura& observador) {
@@ -35,10 +33,10 @@ LecturaDicom leeDicom(LecturaDicom (*lector)(const QStringList&, ObservadorLectu
   try {
     l = lector(rutas, observador);
   } catch (...) {
-    salida("Error Leyendo");
+    salida(observador, "Error Leyendo");
     throw;
   }
-  salida(l.cubo ? "Leyendo Dicom" : "Error Leyendo");
+  salida(observador, l.cubo ? "Leyendo Dicom" : "Error Leyendo");
   return l;
 }
 
@@ -61,12 +59,12 @@ std::unique_ptr<CuboSinograma> leePelixOAjeno(const QStringList& rutas, Observad
 void dispatchFichero(const std::string& clave, const QStringList& rutas, ObservadorLectura& o,
                      VolumenAbierto& v) {
   if (clave == "PelixOld") {
-    log("Pelix");
+    log(o, "Pelix");
     v.leido = leePelixOAjeno(rutas, o);
-    v.display = escalarA16Bits(*v.leido);
-    v.resumen = resumenAdquisicion(*v.leido);
+    v.display = escalarA16Bits(*v.leido, o.bitacora());
+    v.resumen = resumenAdquisicion(*v.leido, o.bitacora());
   } else if (clave == "Analyze") {
-    log("Analyze");
+    log(o, "Analyze");
     v.display = leerAnalyze(rutas, o);
     v.resumen = resumenVolumen(*v.display);
   } else if (clave == "Dicom") {
@@ -76,49 +74,49 @@ void dispatchFichero(const std::string& clave, const QStringList& rutas, Observa
     v.inferior = l.minimo;
     v.superior = l.maximo;
   } else if (clave == "His") {
-    salida("His");
+    salida(o, "His");
     v.display = leerHis(rutas, o);
     v.resumen = resumenHis(*v.display);
   } else if (clave == "ConeBeam") {
-    log("LEE FORMATO CONEBEAM");
+    log(o, "LEE FORMATO CONEBEAM");
     throw ErrorLectura(primeraRuta8(rutas), "ConeBeam files cannot be read");
   } else if (clave == "TIFF") {
-    log("LEE FORMATO TIFF");
+    log(o, "LEE FORMATO TIFF");
     LecturaTiff l = leerTiffPaginas(rutas, o);
     v.leido = std::move(l.cubo);
-    v.display = l.flotante ? escalarFlotantesA16Bits(*v.leido) : escalarA16Bits(*v.leido);
-    v.resumen = resumenAdquisicion(*v.leido);
+    v.display = l.flotante ? escalarFlotantesA16Bits(*v.leido) : escalarA16Bits(*v.leido, o.bitacora());
+    v.resumen = resumenAdquisicion(*v.leido, o.bitacora());
   } else if (clave == "JPEG") {
-    log("LEE FORMATO JPEG");
+    log(o, "LEE FORMATO JPEG");
     v.leido = leerJpeg(rutas, o);
-    v.display = escalarA16Bits(*v.leido);
-    v.resumen = resumenAdquisicion(*v.leido);
+    v.display = escalarA16Bits(*v.leido, o.bitacora());
+    v.resumen = resumenAdquisicion(*v.leido, o.bitacora());
     v.superior = 255;
   } else if (clave == "PNG" || clave == "BMP") {
-    log(clave == "PNG" ? "LEE FORMATO PNG" : "LEE FORMATO BMP");
+    log(o, clave == "PNG" ? "LEE FORMATO PNG" : "LEE FORMATO BMP");
     v.display = leerImagenQt(rutas, o);
     // 16-bit grey pictures are shown over their whole range.
     v.superior = v.display->cortesPresentes() > 0 && v.display->corte(0) ? v.display->corte(0)->maximo() : 255;
   } else if (clave == "radXDAS") {
-    log("LEE FORMATO Radiografia XDAS");
+    log(o, "LEE FORMATO Radiografia XDAS");
     v.display = leerRadiografiaXDAS(rutas, o);
     v.resumen = v.display->textoCabecera();
   } else if (clave == "sinoXDAS") {
-    log("LEE FORMATO Sinograma XDAS");
+    log(o, "LEE FORMATO Sinograma XDAS");
     v.leido = leerSinogramaXDAS(rutas, o);
-    v.display = escalarA16Bits(*v.leido);
+    v.display = escalarA16Bits(*v.leido, o.bitacora());
     v.resumen = v.leido->textoCabecera();
   } else if (clave == "radFP") {
-    log("LEE FORMATO Radiografia Flat-Panel");
+    log(o, "LEE FORMATO Radiografia Flat-Panel");
     v.leido = leerRadiografiaFP(rutas, o);
     v.display = invertir16Bits(*v.leido);
     v.resumen = v.leido->textoCabecera();
   } else if (clave == "NIfTI") {
-    log("LEE FORMATO NIfTI");
+    log(o, "LEE FORMATO NIfTI");
     v.display = leerAnalyze(rutas, o);
     v.resumen = resumenVolumen(*v.display);
   } else {
-    log("Tipo no definido");
+    log(o, "Tipo no definido");
     throw ErrorLectura(primeraRuta8(rutas), clave == "noFile" ? "the file cannot be opened"
                                                               : "no reader for files of type " + clave);
   }
@@ -131,12 +129,12 @@ void dispatchCarpeta(const std::string& clave, const QStringList& ficheros, Obse
     v.display = std::move(l.cubo);
     if (v.display) v.resumen = resumenVolumen(*v.display);
   } else if (clave == "sinoXDAS") {
-    log("LEE FORMATO Sinograma XDAS");
+    log(o, "LEE FORMATO Sinograma XDAS");
     v.leido = leerSinogramaXDAS(ficheros, o);
-    v.display = escalarA16Bits(*v.leido);
+    v.display = escalarA16Bits(*v.leido, o.bitacora());
     v.resumen = v.leido->textoCabecera();
   } else {
-    salida("Tipo no definido");
+    salida(o, "Tipo no definido");
     throw ErrorLectura(primeraRuta8(ficheros),
                        ficheros.isEmpty() ? "the folder holds no files"
                                           : "the folder holds neither a DICOM series nor an XDAS "
@@ -160,11 +158,11 @@ void compruebaDisplay(const VolumenAbierto& v, const std::string& ruta) {
 // bad file never ends the program.
 }  // namespace
 
-VolumenAbierto abreProtegido(const QStringList& rutas, const LectorClave& dispatch) {
+VolumenAbierto abreProtegido(const QStringList& rutas, const LectorClave& dispatch, const Bitacora& log) {
   const std::string ruta = primeraRuta8(rutas);
   VolumenAbierto v;
   try {
-    v.clave = detectarFormato(rutas);
+    v.clave = detectarFormato(rutas, log);
     dispatch(v.clave, v);
     compruebaDisplay(v, ruta);
   } catch (const ErrorLectura&) {
@@ -184,11 +182,11 @@ VolumenAbierto abreProtegido(const QStringList& rutas, const LectorClave& dispat
 VolumenAbierto abreLista(const QStringList& rutas, ObservadorLectura& observador) {
   return abreProtegido(rutas, [&](const std::string& clave, VolumenAbierto& v) {
     dispatchFichero(clave, rutas, observador, v);
-  });
+  }, observador.bitacora());
 }
 
 VolumenAbierto abreListaCarpeta(const QStringList& ficheros, ObservadorLectura& observador) {
   return abreProtegido(ficheros, [&](const std::string& clave, VolumenAbierto& v) {
     dispatchCarpeta(clave, ficheros, observador, v);
-  });
+  }, observador.bitacora());
 }

@@ -36,5 +36,7 @@ VolumenAbierto abreListaCarpeta(const QStringList& ficheros, ObservadorLectura& 
 // The guard both opens run in: recognise the first path, let `lee` dispatch on
 // the key, and turn whatever it throws (a missing attribute, memory, any
 // standard error) or leaves unusable into an ErrorLectura naming that path.
+// The recognizer's line goes to `log`.
 using LectorClave = std::function<void(const std::string& clave, VolumenAbierto& volumen)>;
-VolumenAbierto abreProtegido(const QStringList& rutas, const LectorClave& lee);
+VolumenAbierto abreProtegido(const QStringList& rutas, const LectorClave& lee,
+                             const Bitacora& log = bitacoraEstandar());

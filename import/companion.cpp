@@ -6,9 +6,12 @@
 #include <fstream>
 #include <limits>
 #include <optional>
+#include <ostream>
 
 #include <QFile>
 #include <QFileInfo>
+
+#include "lectura_comun.h"
 
 namespace {
 
@@ -58,7 +61,7 @@ QString nombreFicheroDatos(const QStringList& ficheros) {
 }
 
 std::shared_ptr<Borde> leerFicheroDatos(const QString& nombre, ObservadorLectura& observador) {
-  const std::string ruta = nombre.toLocal8Bit().toStdString();
+  const std::string ruta = rutaLocal(nombre);
   std::ifstream f(ruta);
   if (!f.is_open()) {
     observador.aviso(ruta, "the point file cannot be opened; no edge points are used");
@@ -134,4 +137,12 @@ std::shared_ptr<Borde> leerFicheroDatos(const QString& nombre, ObservadorLectura
   borde->setPuntos(std::move(puntos));
   borde->calculaMaximos();
   return borde;
+}
+
+std::shared_ptr<Borde> bordeDeEleccion(const QStringList& ficheros, ObservadorLectura& observador) {
+  if (ficheros.size() != 1) return nullptr;
+  const QString datos = nombreFicheroDatos(ficheros);
+  if (datos != QLatin1String(" ")) return leerFicheroDatos(datos, observador);
+  observador.bitacora().salida << "NO HAY FICHERO DATOS" << std::endl;
+  return nullptr;
 }

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <QDebug>
-
 namespace {
 
 // The limits as the slice stores them: signed for a CorteShort, so that its
@@ -28,10 +26,10 @@ const Corte* corteOVacio(const Cubo& v, int i) {
 
 }  // namespace
 
-std::unique_ptr<Cubo> escalarA16Bits(const Cubo& volumen) {
+std::unique_ptr<Cubo> escalarA16Bits(const Cubo& volumen, const Bitacora& log) {
   const AttributeMap& a = volumen.atributosRef();
   const std::string x = a.at("PixelDimx"), y = a.at("PixelDimy"), z = a.at("PixelDimz");
-  qDebug().noquote() << QStringLiteral("valores del tamaño del pixel") + QStringLiteral("     ") +
+  log.depuracion().noquote() << QStringLiteral("valores del tamaño del pixel") + QStringLiteral("     ") +
                             QString::fromStdString(x) + QStringLiteral("  ") +
                             QString::fromStdString(y) + QStringLiteral("  ") +
                             QString::fromStdString(z);

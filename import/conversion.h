@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "bitacora.h"
 #include "cubo.h"
 
 // The 16-bit display volumes derived from a read volume, which stays as it is.
@@ -11,8 +12,9 @@
 // size attribute raises the standard out-of-range error.
 
 // Each slice stretched from its own limits to 0..65535; the new limits are 0
-// and 65535. A slice whose limits are equal becomes all 0.
-std::unique_ptr<Cubo> escalarA16Bits(const Cubo& volumen);
+// and 65535. A slice whose limits are equal becomes all 0. The pixel sizes go
+// to the debug log.
+std::unique_ptr<Cubo> escalarA16Bits(const Cubo& volumen, const Bitacora& log = bitacoraEstandar());
 // Each sample v becomes 65535 - v; the slices keep the source's limits.
 std::unique_ptr<Cubo> invertir16Bits(const Cubo& volumen);
 

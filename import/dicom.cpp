@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
 #include <limits>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <vector>
 
@@ -27,20 +27,11 @@
 #include "dicom_codecs.h"
 #include "dicom_deflate.h"
 #include "errores.h"
+#include "lectura_comun.h"
 #include "texto.h"
 
 namespace {
 
-// How far a Pixel Data element may fall short of the image it claims before
-// the claim is taken as corrupt rather than as a short copy: the image may
-// need this many times the bytes present, or this many bytes, whichever is
-// larger. The same allowance as the Analyze reader's.
-constexpr uint64_t kFactorRelleno = 16;
-constexpr uint64_t kRellenoMaximo = uint64_t{256} << 20;
-// A compressed image may need this many times the bytes of its file once
-// decoded (far beyond what lossless coding of real images reaches) before its
-// size is taken for a lie; below kRellenoMaximo any size is believed.
-constexpr uint64_t kFactorCompresion = 1024;
 // Names listed in one warning about files left out; the rest are counted.
 constexpr std::size_t kNombresAviso = 5;
 
@@ -69,9 +60,9 @@ std::string carga(const std::string& fichero, DcmFileFormat& ff) {
   if (const std::optional<uint64_t> inicio = inicioDeflado(fichero)) {
     QTemporaryFile desinflado;
     if (!desinflado.open()) return "no room to inflate the deflated data set";
-    const std::string ruta = desinflado.fileName().toLocal8Bit().toStdString();
+    const std::string ruta = rutaLocal(desinflado.fileName());
     try {
-      desinflaDicom(fichero, *inicio, ruta, std::max(kFactorCompresion * tamano, kRellenoMaximo));
+      desinflaDicom(fichero, *inicio, ruta, descompresionCreible(tamano));
     } catch (const ErrorLectura& e) {
       return e.motivo();
     }
@@ -133,7 +124,7 @@ int enteroOCero(DcmDataset& ds, const DcmTagKey& tag) {
   return t ? enteroStream(*t).value_or(0) : 0;
 }
 
-void cabeceraDe(DcmDataset& ds, float& grosor, float& espaciadoPixel) {
+void cabeceraDe(DcmDataset& ds, float& grosor, float& espaciadoPixel, std::ostream& salida) {
   std::optional<float> g;
   if (auto t = texto(ds, DCM_SliceThickness)) g = flotanteStream(*t);
   if (!g)
@@ -141,7 +132,7 @@ void cabeceraDe(DcmDataset& ds, float& grosor, float& espaciadoPixel) {
   if (g)
     grosor = *g;
   else
-    std::cout << "Error: cannot access Slice Thickness!" << std::endl;
+    salida << "Error: cannot access Slice Thickness!" << std::endl;
 
   // The first value of the text is the number up to the backslash.
   std::optional<float> p;
@@ -149,7 +140,7 @@ void cabeceraDe(DcmDataset& ds, float& grosor, float& espaciadoPixel) {
   if (p)
     espaciadoPixel = *p;
   else
-    std::cout << "Error: cannot access Pixel Spacing!" << std::endl;
+    salida << "Error: cannot access Pixel Spacing!" << std::endl;
 }
 
 // What a slice reader got from one file besides its samples.
@@ -235,10 +226,9 @@ std::vector<std::unique_ptr<TCorte>> cortesDe(DcmFileFormat& ff, const std::stri
   if (sintaxis.isEncapsulated()) {
     // Decoded once, all frames, as the toolkit's own decompression tools do,
     // so that the samples are those of the decompressed file.
-    std::error_code ec;
-    const uint64_t comprimidos = std::filesystem::file_size(fichero, ec);
+    const uint64_t comprimidos = bytesFichero(fichero);
     const uint64_t memoria = nTotal * 8 + necesarios;
-    if (ec || memoria > std::max<uint64_t>(kFactorCompresion * comprimidos, kRellenoMaximo))
+    if (comprimidos == 0 || memoria > descompresionCreible(comprimidos))
       throw ErrorLectura(fichero, "the compressed image claims " + tamanoImagen + ", more than its " +
                                       std::to_string(comprimidos) + " bytes can hold");
     if (const std::string defecto = defectoJpeg(ds); !defecto.empty())
@@ -259,7 +249,7 @@ std::vector<std::unique_ptr<TCorte>> cortesDe(DcmFileFormat& ff, const std::stri
     // The decoder holds the image several times over: as read, as values and
     // as output; the slice once more.
     const uint64_t memoria = nTotal * 8;
-    if (memoria > std::max<uint64_t>(kFactorRelleno * presentes, kRellenoMaximo))
+    if (memoria > rellenoCreible(presentes))
       throw ErrorLectura(fichero, "the image claims " + tamanoImagen + " (" + std::to_string(necesarios) +
                                       " bytes) but its Pixel Data holds only " + std::to_string(presentes));
     observador.aviso(fichero, "the Pixel Data is short: it holds " + std::to_string(presentes) + " of the " +
@@ -317,7 +307,7 @@ std::vector<std::unique_ptr<TCorte>> cortesDe(DcmFileFormat& ff, const std::stri
       imagen.deleteOutputData();
     }
   } else if (admiteColor(fotometria, muestrasPixel, bitsAsignados)) {
-    std::cout << "Second Capture Color" << std::endl;
+    observador.bitacora().salida << "Second Capture Color" << std::endl;
     const Uint8* bytes = nullptr;
     unsigned long cuenta = 0;
     if (ds.findAndGetUint8Array(DCM_PixelData, bytes, &cuenta).bad() || (!bytes && cuenta > 0))
@@ -389,7 +379,7 @@ LecturaDicom leeSerie(const QStringList& ficheros, ObservadorLectura& observador
   if (ficheros.isEmpty()) throw ErrorLectura("", "no DICOM file was given");
   std::vector<std::string> nombres;
   nombres.reserve(static_cast<std::size_t>(ficheros.size()));
-  for (const QString& f : ficheros) nombres.push_back(f.toLocal8Bit().toStdString());
+  for (const QString& f : ficheros) nombres.push_back(rutaLocal(f));
 
   // Neither value comes from any file when none holds it; 1 mm keeps the
   // view's pixel sizes usable.
@@ -398,29 +388,25 @@ LecturaDicom leeSerie(const QStringList& ficheros, ObservadorLectura& observador
   std::optional<Primero> primero;
   std::vector<std::string> sinCorte, repetidos;
 
-  struct Progreso {
-    ObservadorLectura& o;
-    ~Progreso() { o.progresoFin(); }
-  } progreso{observador};
-  observador.progresoInicio(QStringLiteral("Cargando Imagenes..."), QStringLiteral("Cancelar"), 0,
-                            static_cast<int>(std::min<qsizetype>(ficheros.size(), INT_MAX)));
+  ProgresoLectura progreso(observador, QStringLiteral("Cargando Imagenes..."),
+                           static_cast<int>(std::min<qsizetype>(ficheros.size(), INT_MAX)));
 
   for (std::size_t i = 0; i < nombres.size(); ++i) {
-    observador.progresoValor(static_cast<int>(std::min<std::size_t>(i, INT_MAX)));
+    progreso.valor(static_cast<int>(std::min<std::size_t>(i, INT_MAX)));
     const std::string& nombre = nombres[i];
     std::vector<std::unique_ptr<TCorte>> cortesFichero;
     DatosCorte datos;
     DcmFileFormat ff;
     try {
       if (const std::string motivo = carga(nombre, ff); !motivo.empty()) throw ErrorLectura(nombre, motivo);
-      cabeceraDe(*ff.getDataset(), grosor, espaciadoPixel);
+      cabeceraDe(*ff.getDataset(), grosor, espaciadoPixel, observador.bitacora().salida);
       cortesFichero = cortesDe<T, TCorte>(ff, nombre, datos, observador);
     } catch (const ErrorLectura& e) {
-      std::cerr << "Error reading " << nombre << std::endl;
+      observador.bitacora().errores << "Error reading " << nombre << std::endl;
       sinCorte.push_back(nombre + ": " + e.motivo());
       continue;
     } catch (const std::bad_alloc&) {
-      std::cerr << "Error reading " << nombre << std::endl;
+      observador.bitacora().errores << "Error reading " << nombre << std::endl;
       sinCorte.push_back(nombre + ": not enough memory for the image");
       continue;
     }
@@ -486,7 +472,7 @@ LecturaDicom leeSerie(const QStringList& ficheros, ObservadorLectura& observador
   const float g = espaciado(posiciones);
   if (g > 0.0f) grosor = g;
 
-  if (serie) std::cout << "Patient Position " << primero->posicionPaciente << std::endl;
+  if (serie) observador.bitacora().salida << "Patient Position " << primero->posicionPaciente << std::endl;
 
   std::size_t totalCortes = 0;
   for (const auto& [numero, e] : porNumero) totalCortes += e.cortes.size();
@@ -526,10 +512,10 @@ LecturaDicom leeSerie(const QStringList& ficheros, ObservadorLectura& observador
 
 }  // namespace
 
-bool leerCabeceraDicom(const std::string& fichero, float& grosor, float& espaciadoPixel) {
+bool leerCabeceraDicom(const std::string& fichero, float& grosor, float& espaciadoPixel, const Bitacora& log) {
   DcmFileFormat ff;
   if (!carga(fichero, ff).empty()) return false;
-  cabeceraDe(*ff.getDataset(), grosor, espaciadoPixel);
+  cabeceraDe(*ff.getDataset(), grosor, espaciadoPixel, log.salida);
   return true;
 }
 
@@ -547,7 +533,7 @@ float espaciadoEntreCortes(const QStringList& ficheros) {
   std::vector<float> posiciones;
   for (const QString& f : ficheros) {
     DcmFileFormat ff;
-    if (!carga(f.toLocal8Bit().toStdString(), ff).empty()) continue;
+    if (!carga(rutaLocal(f), ff).empty()) continue;
     if (auto t = texto(*ff.getDataset(), DCM_SliceLocation))
       if (auto p = flotanteDecimal(*t)) posiciones.push_back(*p);
   }

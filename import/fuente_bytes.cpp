@@ -8,6 +8,8 @@
 
 #include <zlib.h>
 
+#include "lectura_comun.h"
+
 namespace {
 
 // Deflate never packs more than about 1032 bytes into one.
@@ -117,8 +119,7 @@ std::unique_ptr<FuenteBytes> abreFuente(const std::string& ruta) {
   if (std::filesystem::is_directory(ruta, ec)) return nullptr;
   Fichero f(std::fopen(ruta.c_str(), "rb"));
   if (!f) return nullptr;
-  const auto tamano = std::filesystem::file_size(ruta, ec);
-  const uint64_t bytes = ec ? 0 : static_cast<uint64_t>(tamano);
+  const uint64_t bytes = bytesFichero(ruta);
   unsigned char cabeza[2] = {0, 0};
   const std::size_t n = std::fread(cabeza, 1, 2, f.get());
   std::rewind(f.get());

@@ -16,7 +16,7 @@ static_assert(std::endian::native == std::endian::little, "the readers assume a 
 
 std::unique_ptr<Cubo> leerHis(const QStringList& ficheros, ObservadorLectura& observador) {
   if (ficheros.isEmpty()) throw ErrorLectura("", "no file was chosen");
-  const std::string ruta = ruta8(ficheros.first());
+  const std::string ruta = rutaLocal(ficheros.first());
   int64_t tamano = 0;
   const FicheroAbierto f = abreBinario(ruta, tamano);
   if (!f) throw ErrorLectura(ruta, "the file cannot be opened");

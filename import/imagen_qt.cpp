@@ -1,9 +1,8 @@
 #include "imagen_qt.h"
 
 #include <algorithm>
-#include <iostream>
+#include <ostream>
 
-#include <QDebug>
 #include <QImage>
 #include <QImageReader>
 
@@ -34,10 +33,11 @@ QImage cargaImagen(const QString& ruta) {
 
 std::unique_ptr<Cubo> leerImagenQt(const QStringList& ficheros, ObservadorLectura& observador) {
   if (ficheros.isEmpty()) throw ErrorLectura("", "no file was chosen");
-  qDebug().noquote() << "Leyendo QT";
+  const Bitacora& log = observador.bitacora();
+  log.depuracion().noquote() << "Leyendo QT";
   const int n = static_cast<int>(ficheros.size());
   QImage imagen = cargaImagen(ficheros.first());
-  std::cout << "Número de Bits: " << imagen.depth() << "\n"
+  log.salida << "Número de Bits: " << imagen.depth() << "\n"
             << "allGray: " << (imagen.allGray() ? 1 : 0) << "\n"
             << "Bit Plane Count: " << imagen.bitPlaneCount() << std::endl;
 
@@ -46,10 +46,10 @@ std::unique_ptr<Cubo> leerImagenQt(const QStringList& ficheros, ObservadorLectur
   const int alto = imagen.height();
   const Geometria geometria = nuevaGeometria(ancho, alto);
   auto cubo = std::make_unique<Cubo>(geometria, n, atributos);
-  ProgresoImagenes progreso(observador, n);
+  ProgresoLectura progreso(observador, QStringLiteral("Leyendo imagenes ..."), n);
 
   for (int i = 0; i < n; ++i) {
-    qDebug().noquote() << ficheros[i];
+    log.depuracion().noquote() << ficheros[i];
     if (i > 0) imagen = cargaImagen(ficheros[i]);
     if (imagen.format() == QImage::Format_Grayscale16) {
       // 16-bit grey keeps its sample values.

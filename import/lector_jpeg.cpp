@@ -4,7 +4,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
+#include <ostream>
 #include <string>
 
 #include <jpeglib.h>
@@ -137,7 +137,8 @@ class Jpeg {
 
 std::unique_ptr<Cubo> leerJpeg(const QStringList& ficheros, ObservadorLectura& observador) {
   if (ficheros.isEmpty()) throw ErrorLectura("", "no file was chosen");
-  std::cout << "Leyendo JPEG" << std::endl;
+  std::ostream& salida = observador.bitacora().salida;
+  salida << "Leyendo JPEG" << std::endl;
   const int n = static_cast<int>(ficheros.size());
   const std::string primera = rutaLocal(ficheros.first());
 
@@ -153,18 +154,18 @@ std::unique_ptr<Cubo> leerJpeg(const QStringList& ficheros, ObservadorLectura& o
   compruebaExtension(primera, ancho, alto, bytesFichero(primera), kPixelesPorByte);
   const Geometria geometria = nuevaGeometria(ancho, alto);
   auto cubo = std::make_unique<CuboSinograma>(geometria, n, 1.0f, 1.0f, atributos);
-  ProgresoImagenes progreso(observador, n);
+  ProgresoLectura progreso(observador, QStringLiteral("Leyendo imagenes ..."), n);
 
   for (int i = 0; i < n; ++i) {
     const std::string ruta = rutaLocal(ficheros[i]);
-    std::cout << ruta << std::endl;
+    salida << ruta << std::endl;
     Jpeg j(ruta);
     j.abre();
     // Checked before decompression starts: a progressive picture would have
     // libjpeg reserve its whole coefficient store.
     compruebaExtension(ruta, j.ancho(), j.alto(), bytesFichero(ruta), kPixelesPorByte);
     j.arranca();
-    std::cout << "W H NdC: " << j.ancho() << " " << j.alto() << " " << n << std::endl;
+    salida << "W H NdC: " << j.ancho() << " " << j.alto() << " " << n << std::endl;
     auto muestras = std::make_unique<double[]>(geometria->numMuestras());  // zeroed
     j.lineas(muestras.get(), ancho, alto);
     if (j.avisos() > 0)

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -197,7 +197,8 @@ void leeRgba(Tiff& t, const std::string& ruta, uint32_t w, uint32_t h, Observado
 
 LecturaTiff leerTiffPaginas(const QStringList& ficheros, ObservadorLectura& observador) {
   if (ficheros.isEmpty()) throw ErrorLectura("", "no file was chosen");
-  std::cout << "Reading Tiff" << std::endl;
+  std::ostream& salida = observador.bitacora().salida;
+  salida << "Reading Tiff" << std::endl;
   const int n = static_cast<int>(ficheros.size());
   const std::string primera = rutaLocal(ficheros.first());
 
@@ -212,7 +213,7 @@ LecturaTiff leerTiffPaginas(const QStringList& ficheros, ObservadorLectura& obse
     primeraFlotante = profundidad(t.get()) == Profundidad::Flotante32;
     paginasPrimera = std::max<std::size_t>(paginas(t.get()).size(), 1);
   }
-  std::cout << "W H NdC: " << anchoT << " " << altoT << " " << n << std::endl;
+  salida << "W H NdC: " << anchoT << " " << altoT << " " << n << std::endl;
   compruebaExtension(primera, anchoT, altoT, bytesFichero(primera), densidad);
   const int ancho = static_cast<int>(anchoT);
   const int alto = static_cast<int>(altoT);
@@ -221,12 +222,13 @@ LecturaTiff leerTiffPaginas(const QStringList& ficheros, ObservadorLectura& obse
   const Geometria geometria = nuevaGeometria(ancho, alto);
   // One file of many pages moves the progress page by page.
   const bool porPaginas = n == 1;
-  ProgresoImagenes progreso(observador, porPaginas ? static_cast<int>(paginasPrimera) : n);
+  ProgresoLectura progreso(observador, QStringLiteral("Leyendo imagenes ..."),
+                           porPaginas ? static_cast<int>(paginasPrimera) : n);
   std::vector<std::unique_ptr<CorteDouble>> cortes;
 
   for (int i = 0; i < n; ++i) {
     const std::string ruta = rutaLocal(ficheros[i]);
-    std::cout << ruta << std::endl;
+    salida << ruta << std::endl;
     Tiff t(ruta);
     const std::vector<tdir_t> pags = paginas(t.get());
     if (pags.empty()) throw ErrorLectura(ruta, "libtiff cannot read the file's first page" + t.motivo());

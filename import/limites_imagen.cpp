@@ -24,12 +24,6 @@ AttributeMap atributosImagen(const std::string& tamanoPixel, const std::string& 
   return atributos;
 }
 
-uint64_t bytesFichero(const std::string& ruta) {
-  std::error_code e;
-  const auto n = std::filesystem::file_size(ruta, e);
-  return e ? 0 : static_cast<uint64_t>(n);
-}
-
 void compruebaExtension(const std::string& ruta, int64_t ancho, int64_t alto, uint64_t bytes,
                         uint64_t pixelesPorByte) {
   const std::string extension = std::to_string(ancho) + " x " + std::to_string(alto);
@@ -50,9 +44,3 @@ void avisoTamanoDistinto(ObservadorLectura& observador, const std::string& ruta,
                              std::to_string(altoPrimero) +
                              " as the first file; its slice is cut or padded with 0 to that size");
 }
-
-ProgresoImagenes::ProgresoImagenes(ObservadorLectura& o, int n) : o_(o) {
-  o_.progresoInicio(QStringLiteral("Leyendo imagenes ..."), QStringLiteral("Cancelar"), 0, n);
-}
-
-ProgresoImagenes::~ProgresoImagenes() { o_.progresoFin(); }

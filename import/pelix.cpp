@@ -5,10 +5,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <iostream>
+#include <ostream>
 #include <vector>
-
-#include <QDebug>
 
 #include "crudo.h"
 #include "errores.h"
@@ -53,13 +51,14 @@ std::unique_ptr<CuboSinograma> leerPelixOld(const QStringList& ficheros, Observa
   if (ficheros.isEmpty()) throw ErrorLectura("", "no file was chosen");
   const int numFicheros = static_cast<int>(ficheros.size());
   ProgresoLectura progreso(o, QStringLiteral("Leyendo imagenes ..."), numFicheros);
-  qDebug().noquote() << "Leyo imagen antes while";
+  const Bitacora& log = o.bitacora();
+  log.depuracion().noquote() << "Leyo imagen antes while";
 
   // The last file's size sets the samples of every slice.
-  const std::string primera = ruta8(ficheros.first());
-  const std::string ultima = ruta8(ficheros.last());
+  const std::string primera = rutaLocal(ficheros.first());
+  const std::string ultima = rutaLocal(ficheros.last());
   uint64_t enFicheros = 0;
-  for (const QString& r : ficheros) enFicheros += uint64_t(std::max<int64_t>(tamanoFichero(ruta8(r)), 0));
+  for (const QString& r : ficheros) enFicheros += uint64_t(std::max<int64_t>(tamanoFichero(rutaLocal(r)), 0));
   const int64_t tamanoUltimo = tamanoFichero(ultima);
   if (tamanoUltimo < 0) throw ErrorLectura(ultima, "the file cannot be opened");
   const int64_t w = tamanoUltimo / 8 - kValoresCabecera;
@@ -78,14 +77,14 @@ std::unique_ptr<CuboSinograma> leerPelixOld(const QStringList& ficheros, Observa
   std::vector<std::unique_ptr<double[]>> cortes(static_cast<std::size_t>(numFicheros));
   std::vector<double> valores;
   for (int i = 0; i < numFicheros; ++i) {
-    const std::string ruta = ruta8(ficheros[i]);
-    qDebug().noquote() << ficheros[i];
-    qDebug().noquote() << "SE ABRE EL FICHERO PARA LEER FORMATO PELIX";
+    const std::string ruta = rutaLocal(ficheros[i]);
+    log.depuracion().noquote() << ficheros[i];
+    log.depuracion().noquote() << "SE ABRE EL FICHERO PARA LEER FORMATO PELIX";
     cortes[i] = std::make_unique<double[]>(muestras);
     int64_t tamano = 0;
     const FicheroAbierto f = abreBinario(ruta, tamano);
     if (!f) {
-      std::cout << "NO SE PUEDE ABRIR EL FICHERO" << std::flush;
+      log.salida << "NO SE PUEDE ABRIR EL FICHERO" << std::flush;
       if (i == 0) throw ErrorLectura(ruta, "the file cannot be opened");
       avisos.anade(ruta, "the file cannot be opened; its slice is 0");
       progreso.valor(i + 1);
@@ -140,7 +139,7 @@ std::unique_ptr<CuboSinograma> leerPelixOld(const QStringList& ficheros, Observa
 
   avisos.entrega();
   const int ancho = static_cast<int>(w / alto);
-  qDebug() << ancho << alto << pixelX << pixelY;
+  log.depuracion() << ancho << alto << pixelX << pixelY;
 
   AttributeMap atributos;
   atributos.set("ST", textoNumero(grosor));

@@ -7,11 +7,10 @@
 #include <fstream>
 #include <limits>
 
-#include <QDebug>
-
 #include "carpeta.h"
 #include "dicom_reconocimiento.h"
 #include "fuente_bytes.h"
+#include "lectura_comun.h"
 #include "nifti.h"
 
 namespace {
@@ -25,14 +24,6 @@ bool leeBytes(std::ifstream& f, std::uint64_t tamano, std::uint64_t desde, char*
   f.seekg(static_cast<std::streamoff>(desde));
   f.read(destino, static_cast<std::streamsize>(n));
   return f.gcount() == static_cast<std::streamsize>(n);
-}
-
-double dobleLE(const unsigned char* b) {
-  std::uint64_t bits = 0;
-  for (int i = 7; i >= 0; --i) bits = (bits << 8) | b[i];
-  double v;
-  std::memcpy(&v, &bits, sizeof v);
-  return v;
 }
 
 bool abreLectura(const std::string& ruta, std::ifstream& f) {
@@ -79,10 +70,10 @@ double valorInicial(const std::string& ruta) {
   return dobleLE(b);
 }
 
-std::string formatoDeFichero(const std::string& ruta) {
+std::string formatoDeFichero(const std::string& ruta, const Bitacora& log) {
   std::ifstream f;
   if (!abreLectura(ruta, f)) {
-    std::fprintf(stderr, "Can't open: %s\n", ruta.c_str());
+    log.errores << "Can't open: " << ruta << std::endl;
     return "noFile";
   }
   f.seekg(0, std::ios::end);
@@ -114,25 +105,24 @@ std::string formatoDeFichero(const std::string& ruta) {
   return "PelixOld";
 }
 
-std::string detectarFormato(const QStringList& ficheros) {
+std::string detectarFormato(const QStringList& ficheros, const Bitacora& log) {
   std::string clave = "noFile";
   if (ficheros.isEmpty()) {
-    std::fprintf(stderr, "Can't open: %s\n", "");
+    log.errores << "Can't open: " << std::endl;
   } else {
-    const QString ruta = QString::fromLocal8Bit(ficheros.first().toLocal8Bit());
-    clave = formatoDeFichero(ruta.toLocal8Bit().toStdString());
+    clave = formatoDeFichero(rutaLocal(ficheros.first()), log);
   }
-  qDebug().noquote() << "Cabecera " << QString::fromStdString(clave);
+  log.depuracion().noquote() << "Cabecera " << QString::fromStdString(clave);
   return clave;
 }
 
-std::string formatoDeCarpeta(const QString& carpeta) {
+std::string formatoDeCarpeta(const QString& carpeta, const Bitacora& log) {
   const QString primero = primerFicheroCarpeta(carpeta);
-  qDebug().noquote() << "path" << ('"' + primero + '"');
-  qDebug().noquote() << "Primer fichero" << primero;
+  log.depuracion().noquote() << "path" << ('"' + primero + '"');
+  log.depuracion().noquote() << "Primer fichero" << primero;
   std::string clave;
-  const std::string ruta = primero.toLocal8Bit().toStdString();
+  const std::string ruta = rutaLocal(primero);
   if (!primero.isEmpty() && (esFicheroDicom(ruta) || valorInicial(ruta) == 0.0)) clave = "Dicom";
-  qDebug().noquote() << QString::fromStdString(clave);
+  log.depuracion().noquote() << QString::fromStdString(clave);
   return clave;
 }

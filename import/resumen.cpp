@@ -3,8 +3,6 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include <QDebug>
-
 namespace {
 
 double atributo(const Cubo& v, const char* clave) {
@@ -13,7 +11,7 @@ double atributo(const Cubo& v, const char* clave) {
 
 }  // namespace
 
-QString resumenAdquisicion(const Cubo& volumen) {
+QString resumenAdquisicion(const Cubo& volumen, const Bitacora& log) {
   const auto* sino = dynamic_cast<const CuboSinograma*>(&volumen);
   if (!sino) throw std::invalid_argument("an acquisition summary needs an acquisition volume");
   const Geometria& g = volumen.geometria();
@@ -26,8 +24,8 @@ QString resumenAdquisicion(const Cubo& volumen) {
       QStringLiteral("\nSlice Thickness (mm): %1").arg(atributo(volumen, "ST")) +
       QStringLiteral("\nDistancia foco-objeto: %1").arg(double(sino->distanciaFocoObjeto())) +
       QStringLiteral("\nDistancia foco-detector: %1").arg(double(sino->distanciaFocoDetector()));
-  qDebug().noquote() << QStringLiteral("Información Cabecera");
-  qDebug().noquote() << texto;
+  log.depuracion().noquote() << QStringLiteral("Información Cabecera");
+  log.depuracion().noquote() << texto;
   return texto;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "bitacora.h"
 #include "cubo.h"
 
 // The header summaries shown in the information dialog. Each reads the
@@ -10,7 +11,7 @@
 
 // A raw acquisition (a CuboSinograma; any other volume is std::invalid_argument).
 // Also writes "Información Cabecera" and the text to the debug log.
-QString resumenAdquisicion(const Cubo& volumen);
+QString resumenAdquisicion(const Cubo& volumen, const Bitacora& log = bitacoraEstandar());
 // A volume read from an Analyze pair or a DICOM series.
 QString resumenVolumen(const Cubo& volumen);
 // A His frame; starts with a line break.

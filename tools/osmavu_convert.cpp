@@ -1,9 +1,7 @@
 // osmavu-convert: opens files exactly as the viewer does and saves the working
 // volume as the viewer's save commands do, as an Analyze pair or as a numbered
 // series of grey pictures. Standard output carries the writers' lines only;
-// the lines the readers write there go to standard error instead.
-
-#include <unistd.h>
+// the readers' log lines go to standard error.
 
 #include <algorithm>
 #include <charconv>
@@ -66,31 +64,6 @@ constexpr const char* kUso =
     "2 for a usage error.\n";
 
 constexpr const char* kExtensionesImagen[] = {".png", ".bmp", ".tif", ".ppm", ".xbm", ".xpm"};
-
-// While it lives, whatever is written to standard output lands on standard
-// error: the readers' lines must not mix with the writer's.
-class SalidaDesviada {
- public:
-  SalidaDesviada() {
-    std::cout.flush();
-    std::fflush(stdout);
-    guardada_ = ::dup(STDOUT_FILENO);
-    if (guardada_ >= 0) ::dup2(STDERR_FILENO, STDOUT_FILENO);
-  }
-  ~SalidaDesviada() {
-    std::cout.flush();
-    std::fflush(stdout);
-    if (guardada_ >= 0) {
-      ::dup2(guardada_, STDOUT_FILENO);
-      ::close(guardada_);
-    }
-  }
-  SalidaDesviada(const SalidaDesviada&) = delete;
-  SalidaDesviada& operator=(const SalidaDesviada&) = delete;
-
- private:
-  int guardada_ = -1;
-};
 
 int uso(const std::string& motivo) {
   std::fprintf(stderr, "osmavu-convert: %s\n%s", motivo.c_str(), kUso);
@@ -195,7 +168,6 @@ int main(int argc, char** argv) {
   ObservadorTerminal observador("osmavu-convert");
   VolumenAbierto abierto;
   try {
-    SalidaDesviada desviada;
     abierto = carpeta ? abreListaCarpeta(ficherosCarpeta(rutas.first()), observador)
                       : abreLista(rutas, observador);
   } catch (const ErrorLectura& e) {

@@ -1,8 +1,6 @@
 // osmavu-info: opens files exactly as the viewer does, without a window, and
-// reports what came out. The report alone goes to standard output; every line
-// the readers write there goes to standard error instead.
-
-#include <unistd.h>
+// reports what came out. The report alone goes to standard output; the
+// readers' log lines go to standard error.
 
 #include <algorithm>
 #include <bit>
@@ -46,8 +44,6 @@ constexpr const char* kUso =
     "\n"
     "Slices are written one after the other, each in storage order (x * height + y).\n"
     "Exit status: 0 when a display volume was produced, 1 when not, 2 for a usage error.\n";
-
-std::FILE* informe = stdout;
 
 // --- JSON ------------------------------------------------------------------
 
@@ -152,16 +148,16 @@ std::string bordeJson(const Borde* b) {
 void describe(const char* titulo, const Cubo* v) {
   if (!v) return;
   const char* tipo = tipoCorte(corteOVacio(*v, 0));
-  std::fprintf(informe, "%s: %s of %s, %d x %d x %d\n", titulo,
+  std::printf("%s: %s of %s, %d x %d x %d\n", titulo,
                dynamic_cast<const CuboSinograma*>(v) ? "CuboSinograma" : "Cubo", tipo ? tipo : "no slices",
                v->geometria()->ancho(), v->geometria()->alto(), v->numCortes());
   const int mostrados = std::min(v->numCortes(), 8);
   for (int i = 0; i < mostrados; ++i)
-    std::fprintf(informe, "  slice %d limits %s\n", i, limites(corteOVacio(*v, i)).c_str());
-  if (mostrados < v->numCortes()) std::fprintf(informe, "  ... %d more slices\n", v->numCortes() - mostrados);
+    std::printf("  slice %d limits %s\n", i, limites(corteOVacio(*v, i)).c_str());
+  if (mostrados < v->numCortes()) std::printf("  ... %d more slices\n", v->numCortes() - mostrados);
   const std::map<std::string, std::string> ordenados(v->atributosRef().begin(), v->atributosRef().end());
   for (const auto& [clave, valor] : ordenados)
-    std::fprintf(informe, "  %s = %s\n", clave.c_str(), valor.c_str());
+    std::printf("  %s = %s\n", clave.c_str(), valor.c_str());
 }
 
 // --- Raw samples -------------------------------------------------------------
@@ -213,19 +209,6 @@ int uso(const char* motivo) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The report keeps the real standard output; the readers' own lines on
-  // standard output land on standard error with every other diagnostic.
-  const int fdInforme = dup(STDOUT_FILENO);
-  if (fdInforme < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
-    std::perror("osmavu-info");
-    return 1;
-  }
-  informe = fdopen(fdInforme, "w");
-  if (!informe) {
-    std::perror("osmavu-info");
-    return 1;
-  }
-
   bool json = false, carpeta = false;
   std::string crudoLeido, crudoDisplay;
   QStringList rutas;
@@ -233,13 +216,11 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (opciones && a == "--help") {
-      std::fputs(kUso, informe);
-      std::fclose(informe);
+      std::fputs(kUso, stdout);
       return 0;
     }
     if (opciones && a == "--version") {
-      std::fputs("osmavu-info " OSMAVU_VERSION "\n", informe);
-      std::fclose(informe);
+      std::fputs("osmavu-info " OSMAVU_VERSION "\n", stdout);
       return 0;
     }
     if (opciones && a == "--json") {
@@ -267,23 +248,15 @@ int main(int argc, char** argv) {
     if (carpeta) {
       abierto = abreListaCarpeta(ficherosCarpeta(rutas.first()), observador);
     } else {
-      if (rutas.size() == 1) {
-        const QString n = nombreFicheroDatos(rutas);
-        if (n != QLatin1String(" "))
-          borde = leerFicheroDatos(n, observador);
-        else
-          std::cout << "NO HAY FICHERO DATOS" << std::endl;
-      }
+      borde = bordeDeEleccion(rutas, observador);
       abierto = abreLista(rutas, observador);
     }
   } catch (const ErrorLectura& e) {
-    std::cout.flush();
     std::fprintf(stderr, "osmavu-info: %s: %s\n",
                  (e.ruta().empty() ? rutas.first().toLocal8Bit().toStdString() : e.ruta()).c_str(),
                  e.motivo().c_str());
     return 1;
   }
-  std::cout.flush();
 
   const Cubo* leido = abierto.leido.get();
   const Cubo* display = abierto.display.get();
@@ -304,22 +277,22 @@ int main(int argc, char** argv) {
     s += ", \"read\": " + volumenJson(leido);
     s += ", \"display\": " + volumenJson(display);
     s += "}\n";
-    std::fputs(s.c_str(), informe);
+    std::fputs(s.c_str(), stdout);
   } else {
-    std::fprintf(informe, "key: %s\n", abierto.clave.c_str());
-    std::fprintf(informe, "window: %d..%d\n", abierto.inferior, abierto.superior);
+    std::printf("key: %s\n", abierto.clave.c_str());
+    std::printf("window: %d..%d\n", abierto.inferior, abierto.superior);
     if (!abierto.resumen.isNull())
-      std::fprintf(informe, "summary:\n  %s\n",
+      std::printf("summary:\n  %s\n",
                    abierto.resumen.trimmed().replace('\n', QStringLiteral("\n  ")).toUtf8().constData());
     if (borde)
-      std::fprintf(informe, "edge points: %d (max %d, %d, %d)\n", borde->numPuntos(), borde->maxX(),
+      std::printf("edge points: %d (max %d, %d, %d)\n", borde->numPuntos(), borde->maxX(),
                    borde->maxY(), borde->maxZ());
     else
-      std::fprintf(informe, "edge points: none\n");
+      std::printf("edge points: none\n");
     describe("read", leido);
     describe("display", display);
   }
-  if (std::fclose(informe) != 0) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::perror("osmavu-info: standard output");
     return 1;
   }

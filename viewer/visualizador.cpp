@@ -436,14 +436,7 @@ bool Visualizador::intentaAbrirFichero(const QStringList* elegidos) {
       leidoAntes = abreLista(ficheros_, observador);
       liberaCubos();
     }
-    if (ficheros_.size() == 1) {
-      const QString datos = nombreFicheroDatos(ficheros_);
-      if (datos != QLatin1String(" ")) {
-        if (std::shared_ptr<Borde> borde = leerFicheroDatos(datos, observador)) modelo_.vista().setBorde(borde);
-      } else {
-        std::cout << "NO HAY FICHERO DATOS" << std::endl;
-      }
-    }
+    if (std::shared_ptr<Borde> borde = bordeDeEleccion(ficheros_, observador)) modelo_.vista().setBorde(borde);
     modelo_.vista().setNombre(primeraRuta(ficheros_));
     modelo_.vista().setFicheros(ficheros_);
     ventanaInicial_.superior = 65535;

@@ -34,9 +34,6 @@ class TamanoPixel {
   float x() const { return x_; }
   float y() const { return y_; }
   float z() const { return z_; }
-  void setX(float v) { x_ = v; }
-  void setY(float v) { y_ = v; }
-  void setZ(float v) { z_ = v; }
   void intercambiaXY() { std::swap(x_, y_); }
 
  private:
@@ -98,7 +95,6 @@ class EstadoVista {
   int inferior() const { return inferior_; }
   void setInferior(int v) { inferior_ = v; }
   int rotacion() const { return rotacion_; }
-  void setRotacion(int r) { rotacion_ = r; }
   int flipH() const { return flipH_; }
   void setFlipH(int f) { flipH_ = f; }
   int flipV() const { return flipV_; }

@@ -1,5 +1,7 @@
 #include "escritor_analyze.h"
 
+#include <sstream>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -126,6 +128,20 @@ TEST(GuardarAnalyze, LogLinesInOrder) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "EL NOMBRE ES: " + base.toStdString() + "\n3, 2, 2\nDATA TYPE: c\nMAX= 900\n" +
                 std::string("CREA HDR CON ORIENT: \0\n", 23));
+}
+
+// The same lines go to the log the caller gives, and then nowhere else.
+TEST(GuardarAnalyze, LogLinesGoToTheGivenLog) {
+  QTemporaryDir dir;
+  auto cubo = cuboUShort(3, 2, {{1, 900, 3, 4, 5, 6}}, tamanos("1", "1", "1"));
+  const QString base = dir.filePath("vol");
+  std::ostringstream salida, errores;
+  testing::internal::CaptureStdout();
+  guardarVolumenAnalyze(*cubo, base + ".hdr", 'u', Bitacora{salida, errores});
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(salida.str(), "EL NOMBRE ES: " + base.toStdString() + "\n3, 2, 1\nDATA TYPE: u\nMAX= 900\n" +
+                              std::string("CREA HDR CON ORIENT: \0\n", 23));
+  EXPECT_EQ(errores.str(), "");
 }
 
 // What the reader gives back for each written type: extents and pixel sizes

@@ -1,5 +1,7 @@
 #include "guardado_imagenes.h"
 
+#include <functional>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -169,27 +171,39 @@ TEST(GuardarImagen, GreysSurviveALosslessFormat) {
   }
 }
 
+// The picture writers, grey through a window and 16-bit as trelkin writes.
 TEST(GuardarImagen, FailuresAreReportedAndLeaveNoFile) {
   const std::vector<uint16_t> v(4096, 9);
   const QImage img = imagenCorte(muestras(v), 64, 64, 0, 255);
+  const std::function<void(const QString&)> imagen = [&](const QString& n) { guardarImagen(img, n); };
+  const std::function<void(const QString&)> corte16 = [&](const QString& n) {
+    guardarCorte16(n, v.data(), 64, 64);
+  };
   struct {
     const char* nombre;
     bool lleno;  // the name leads to a device that refuses every byte
     const char* motivo;
-  } casos[] = {{"p.foo", false, "no picture format is known for the extension \"foo\""},
-               {"sinextension", false, "no picture format is known"},
-               {"no/existe/p.png", false, "cannot be created"},
-               {"no/existe/p.tif", false, "cannot be created"},
-               {"p.png", true, "cannot be written"},
-               {"p.bmp", true, "cannot be written"},
-               {"p.tif", true, "cannot be written"}};
+    const std::function<void(const QString&)>& escribe;
+  } casos[] = {{"p.foo", false, "no picture format is known for the extension \"foo\"", imagen},
+               {"sinextension", false, "no picture format is known", imagen},
+               {"no/existe/p.png", false, "cannot be created", imagen},
+               {"no/existe/p.tif", false, "cannot be created", imagen},
+               {"p.png", true, "cannot be written", imagen},
+               {"p.bmp", true, "cannot be written", imagen},
+               {"p.tif", true, "cannot be written", imagen},
+               {"o.jpg", false, "written as .raw, .png or .tif, not \"jpg\"", corte16},
+               {"no/existe/o.raw", false, "cannot be created", corte16},
+               {"no/existe/o.tif", false, "cannot be created", corte16},
+               {"o.raw", true, "cannot be written", corte16},
+               {"o.png", true, "cannot be written", corte16},
+               {"o.tif", true, "cannot be written", corte16}};
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
     QTemporaryDir dir;
     const QString nombre = dir.filePath(c.nombre);
     if (c.lleno) enlazaADispositivoLleno(nombre);
     try {
-      guardarImagen(img, nombre);
+      c.escribe(nombre);
       ADD_FAILURE() << "no error";
     } catch (const ErrorEscritura& e) {
       EXPECT_EQ(e.ruta(), nombre.toStdString());
@@ -203,6 +217,58 @@ TEST(GuardarImagen, AnEmptyPictureIsRefused) {
   QTemporaryDir dir;
   EXPECT_THROW(guardarImagen(QImage(), dir.filePath("p.png")), ErrorEscritura);
   EXPECT_TRUE(contenido(dir.path()).isEmpty());
+}
+
+// A 16-bit slice written by trelkin's --out, read back with each format's own
+// reader: every sample keeps its value and its place (x * alto + y).
+std::vector<uint16_t> leeCorte16(const QString& nombre, int ancho, int alto) {
+  std::vector<uint16_t> v(std::size_t(ancho) * std::size_t(alto));
+  const QString ext = QFileInfo(nombre).suffix();
+  if (ext == "raw") {
+    QFile f(nombre);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray b = f.readAll();
+    if (b.size() != qsizetype(v.size() * 2)) return {};
+    for (std::size_t i = 0; i < v.size(); ++i)
+      v[i] = uint16_t(uint8_t(b[qsizetype(2 * i)]) | (uint8_t(b[qsizetype(2 * i + 1)]) << 8));
+    return v;
+  }
+  if (ext == "png") {
+    const QImage img(nombre);
+    if (img.format() != QImage::Format_Grayscale16 || img.width() != ancho || img.height() != alto) return {};
+    for (int y = 0; y < alto; ++y)
+      for (int x = 0; x < ancho; ++x)
+        v[std::size_t(x) * alto + y] = reinterpret_cast<const uint16_t*>(img.constScanLine(y))[x];
+    return v;
+  }
+  TIFF* t = TIFFOpen(nombre.toLocal8Bit().constData(), "r");
+  if (!t) return {};
+  uint32_t w = 0, h = 0;
+  uint16_t bits = 0, canales = 0;
+  TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w);
+  TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h);
+  TIFFGetField(t, TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetField(t, TIFFTAG_SAMPLESPERPIXEL, &canales);
+  bool bien = int(w) == ancho && int(h) == alto && bits == 16 && canales == 1;
+  std::vector<uint16_t> fila(w);
+  for (uint32_t y = 0; bien && y < h; ++y) {
+    bien = TIFFReadScanline(t, fila.data(), y, 0) == 1;
+    for (uint32_t x = 0; bien && x < w; ++x) v[std::size_t(x) * alto + y] = fila[x];
+  }
+  TIFFClose(t);
+  return bien ? v : std::vector<uint16_t>{};
+}
+
+TEST(GuardarCorte16, EverySampleKeepsItsValueAndPlace) {
+  const std::vector<uint16_t> v = {0, 1, 255, 256, 40000, 65535};
+  for (const char* ext : {"raw", "png", "tif", "tiff"}) {
+    SCOPED_TRACE(ext);
+    QTemporaryDir dir;
+    const QString nombre = dir.filePath(QString("o.") + ext);
+    guardarCorte16(nombre, v.data(), 3, 2);
+    EXPECT_EQ(leeCorte16(nombre, 3, 2), v);
+    EXPECT_EQ(contenido(dir.path()), QStringList{QFileInfo(nombre).fileName()});
+  }
 }
 
 class GuardarCortesPrueba : public ::testing::Test {

@@ -331,10 +331,34 @@ INSTANTIATE_TEST_SUITE_P(
         // A claim of 1.6 GB beside a 100-byte file is a corrupt header, not a short file.
         CasoMalo{"grandeConImgDiminuto", par(conExtensiones(20000, 20000, 2), Bytes(100)),
                  "holds only 100"},
+        // 18 MiB of samples beside 100 bytes: beyond the 16 MiB a file of a
+        // few bytes may claim.
+        CasoMalo{"dieciochoMiBConImgDiminuto", par(conExtensiones(1024, 1024, 9), Bytes(100)),
+                 "holds only 100"},
         CasoMalo{"tipoRgb", par(conExtensiones(2, 2, 1, 128), Bytes(64)), "sample type 128"},
         CasoMalo{"tipoCero", par(conExtensiones(2, 2, 1, 0), Bytes(64)), "sample type 0"},
         CasoMalo{"tipoNegativo", par(conExtensiones(2, 2, 1, -4), Bytes(64)), "sample type -4"}),
     [](const auto& info) { return std::string(info.param.nombre); });
+
+// A cut copy is read while its claim stays within 16 MiB, or 16 times what the
+// sample file holds: 14 MiB beside a few bytes, and 64 MiB beside a quarter
+// of them, are short files, not corrupt headers.
+TEST_F(LectorAnalyze, CopiaCortadaSeLeeMientrasSuReclamoEsCreible) {
+  struct Caso {
+    int16_t cortes;
+    std::size_t bytes;
+  } const casos[] = {{7, 100}, {32, 16u << 20}};
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.cortes);
+    ObservadorGrabador o;
+    ::testing::internal::CaptureStdout();
+    auto v = lee(escribeAnalyze(dir, "scan", conExtensiones(1024, 1024, caso.cortes), Bytes(caso.bytes, 1)), o);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(v->numCortes(), caso.cortes);
+    ASSERT_EQ(o.avisos.size(), 1u);
+    EXPECT_THAT(o.avisos[0], HasSubstr("short"));
+  }
+}
 
 TEST(LectorAnalyzeSinLista, ListaVaciaEsUnError) {
   EXPECT_THROW(leerAnalyze(QStringList{}, observadorMudo()), ErrorLectura);

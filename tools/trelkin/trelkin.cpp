@@ -1,8 +1,5 @@
 // trelkin: the filter library's run without a window, for batches of files.
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <exception>
 #include <algorithm>
 #include <filesystem>
@@ -25,41 +22,17 @@
 #include "apertura.h"
 #include "cubo.h"
 #include "ejecucion.h"
+#include "entrega_filtro.h"
 #include "errores.h"
 #include "errores_escritura.h"
 #include "escritor_analyze.h"
+#include "guardado_imagenes.h"
 #include "observador.h"
 #include "opciones.h"
 #include "progreso.h"
 #include "rutas.h"
-#include "salida.h"
 
 namespace {
-
-// Readers write their diagnostics to stdout; while one runs they go to stderr,
-// so that stdout carries the filter's lines only.
-class SalidaAErrores {
- public:
-  SalidaAErrores() {
-    std::cout.flush();
-    std::fflush(stdout);
-    guardada_ = dup(STDOUT_FILENO);
-    if (guardada_ >= 0) dup2(STDERR_FILENO, STDOUT_FILENO);
-  }
-  ~SalidaAErrores() {
-    std::cout.flush();
-    std::fflush(stdout);
-    if (guardada_ >= 0) {
-      dup2(guardada_, STDOUT_FILENO);
-      close(guardada_);
-    }
-  }
-  SalidaAErrores(const SalidaAErrores&) = delete;
-  SalidaAErrores& operator=(const SalidaAErrores&) = delete;
-
- private:
-  int guardada_ = -1;
-};
 
 std::unique_ptr<Cubo> abreCrudo(const std::string& ruta, int dim0, int dim1) {
   std::ifstream f(ruta, std::ios::binary);
@@ -83,9 +56,9 @@ std::unique_ptr<Cubo> abreCrudo(const std::string& ruta, int dim0, int dim1) {
   return cubo;
 }
 
-// The working volume the viewer would filter: the display volume's copy.
+// The working volume the viewer would filter: the display volume's copy. The
+// readers' log lines go to stderr: stdout carries the filter's lines only.
 std::unique_ptr<Cubo> abreTrabajo(const Opciones& o, const std::string& ruta) {
-  SalidaAErrores silencio;
   if (o.crudo) return abreCrudo(ruta, o.crudoDim0, o.crudoDim1)->clona();
   ObservadorTerminal observador("trelkin");
   VolumenAbierto abierto = abreLista(QStringList{QFile::decodeName(ruta.c_str())}, observador);
@@ -108,13 +81,24 @@ bool escribeAnalyze(const std::string& ruta, const std::vector<uint16_t>& muestr
   std::copy(muestras.begin(), muestras.end(), copia.get());
   cubo.ponCorte(std::make_unique<CorteUnsignedShort>(std::move(copia), 0, 65535, g), 0);
   try {
-    SalidaAErrores silencio;
-    guardarVolumenAnalyze(cubo, QFile::decodeName(ruta.c_str()), 'u');
+    guardarVolumenAnalyze(cubo, QFile::decodeName(ruta.c_str()), 'u', bitacoraErrores());
   } catch (const ErrorEscritura& e) {
     error = e.motivo();
     return false;
   } catch (const std::exception& e) {
     error = e.what();
+    return false;
+  }
+  return true;
+}
+
+// The rewritten slice as a .raw, .png or .tif file of 16-bit samples.
+bool escribeCorte(const std::string& ruta, const std::vector<uint16_t>& muestras, int w, int h,
+                  std::string& error) {
+  try {
+    guardarCorte16(QFile::decodeName(ruta.c_str()), muestras.data(), w, h);
+  } catch (const ErrorEscritura& e) {
+    error = e.motivo();
     return false;
   }
   return true;
@@ -134,8 +118,7 @@ int ejecutaUna(const Opciones& o, const std::string& ruta, const std::string& ca
   const Geometria& g = trabajo->geometria();
   const int w = g ? g->ancho() : 0;
   const int h = g ? g->alto() : 0;
-  const Corte* primero = trabajo->cortesPresentes() > 0 ? trabajo->corte(0) : nullptr;
-  if (w <= 0 || h <= 0 || !primero) {
+  if (w <= 0 || h <= 0 || trabajo->cortesPresentes() < 1 || !trabajo->corte(0)) {
     std::cerr << "trelkin: " << ruta << ": the volume has no samples to filter\n";
     return 1;
   }
@@ -144,11 +127,8 @@ int ejecutaUna(const Opciones& o, const std::string& ruta, const std::string& ca
   // stored, the attributes without the seed keys, the position all zero.
   const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
   std::vector<uint16_t> buffer(n);
-  const Muestras<uint16_t> muestras = primero->comoUShort();
-  std::copy_n(muestras.data(), std::min(n, muestras.size()), buffer.begin());
-  AttributeMap atributos = trabajo->atributos();
-  for (const char* clave : {"csX", "csY", "csZ", "sRadio"}) atributos.erase(clave);
-  const MapaParametros parametros = mapaDeOpciones(o, atributos.mapa());
+  copiaCorteParaFiltro(*trabajo, 0, buffer.data(), n);
+  const MapaParametros parametros = mapaDeOpciones(o, atributosParaFiltro(*trabajo).mapa());
 
   std::error_code ec;
   std::filesystem::create_directories(carpeta, ec);
@@ -170,7 +150,7 @@ int ejecutaUna(const Opciones& o, const std::string& ruta, const std::string& ca
     std::string error;
     const bool escrito = esAnalyze(o.salida)
                              ? escribeAnalyze(o.salida, buffer, w, h, trabajo->atributos(), error)
-                             : escribeCorte(o.salida, buffer.data(), w, h, error);
+                             : escribeCorte(o.salida, buffer, w, h, error);
     if (!escrito) {
       std::cerr << "trelkin: " << o.salida << ": " << error << '\n';
       return 1;

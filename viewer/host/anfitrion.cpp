@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPluginLoader>
 
+#include "entrega_filtro.h"
 #include "filterinterface.h"
 #include "filtervolume.h"
 #include "rutas.h"
@@ -63,19 +64,11 @@ bool aplicaFiltro(Cubo& trabajo, const EstadoVista& vista, const QString& primer
     return falla(error, QObject::tr("The slices are too large for the filter."));
 
   std::vector<uint16_t> buffer(porCorte * static_cast<std::size_t>(d));
-  for (int k = 0; k < d; ++k) {
-    // A slice the reader never filled goes over as zeros.
-    const Corte* corte = trabajo.corte(k);
-    if (!corte) continue;
-    const Muestras<uint16_t> muestras = corte->comoUShort();
-    std::copy_n(muestras.data(), std::min(porCorte, muestras.size()),
-                buffer.begin() + static_cast<std::ptrdiff_t>(porCorte * static_cast<std::size_t>(k)));
-  }
+  for (int k = 0; k < d; ++k)
+    copiaCorteParaFiltro(trabajo, k, buffer.data() + porCorte * static_cast<std::size_t>(k), porCorte);
 
   FilterVolume registro(buffer.data(), w, h, d);
-  AttributeMap atributos = trabajo.atributos();
-  for (const char* clave : {"csX", "csY", "csZ", "sRadio"}) atributos.erase(clave);
-  registro.setAttributes(atributos.mapa());
+  registro.setAttributes(atributosParaFiltro(trabajo).mapa());
   const QByteArray nombre = primerFichero.toUtf8();
   registro.setName(nombre.toStdString());
   if (modo == "m" && vista.borde()) {
