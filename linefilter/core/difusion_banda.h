@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <type_traits>
 #include <utility>
@@ -92,6 +93,8 @@ struct PasoDifusion {
   bool cocientesRapidos;
   // Set when q is given such a value.
   std::atomic<bool>* pequenas;
+  // Where the band adds how many conductions it left to the library.
+  std::atomic<uint64_t>* deLaBiblioteca;
 };
 
 // Whether v holds a positive value below 2^-98.
@@ -164,6 +167,7 @@ class BandaDifusion {
       std::swap(anterior_, actual_);
     }
     if (pequenas) d_.pequenas->store(true, std::memory_order_relaxed);
+    if (deLaBiblioteca_ > 0) d_.deLaBiblioteca->fetch_add(deLaBiblioteca_, std::memory_order_relaxed);
   }
 
  private:
@@ -176,8 +180,12 @@ class BandaDifusion {
 
   const float* fila(std::size_t i) const { return d_.p + (i + 1) * d_.ancho + 1; }
 
-  // A flux as the plain reading takes it: the library's conduction times the difference.
-  float flujo(float g) const { return conduccion(g, d_.kappaF, d_.opcion) * g; }
+  // A flux as the plain reading takes it: the library's conduction times the
+  // difference (counted, off the vector passes).
+  float flujo(float g) {
+    ++deLaBiblioteca_;
+    return conduccion(g, d_.kappaF, d_.opcion) * g;
+  }
 
   // The flux of a difference of positive samples over the window's count
   // (taken without the divider with kCociente) by the fast conduction, or
@@ -188,7 +196,7 @@ class BandaDifusion {
     return conduccionRapida<kFma, kExp>(g, kappa, fiable) * g;
   }
 
-  [[gnu::always_inline]] void adelante(std::size_t i, Adelante& f) const {
+  [[gnu::always_inline]] void adelante(std::size_t i, Adelante& f) {
     if (d_.opcion == 1)
       adelanteCon<true>(i, f);
     else
@@ -199,7 +207,7 @@ class BandaDifusion {
   // vouch for is marked NaN and taken again after the pass (as is a NaN
   // difference's, which is NaN again).
   template <bool kExp>
-  [[gnu::always_inline]] void adelanteCon(std::size_t i, Adelante& f) const {
+  [[gnu::always_inline]] void adelanteCon(std::size_t i, Adelante& f) {
     const std::size_t n1 = d_.n1, a = d_.ancho;
     const float* m = fila(i);
     const float* arriba = m - a;
@@ -277,7 +285,7 @@ class BandaDifusion {
     return static_cast<float>(static_cast<double>(v) + static_cast<double>(s) * dt);
   }
 
-  [[gnu::always_inline]] void suma(std::size_t i, bool hayAnterior) const {
+  [[gnu::always_inline]] void suma(std::size_t i, bool hayAnterior) {
     if (d_.opcion == 1)
       sumaCon<true>(i, hayAnterior);
     else
@@ -285,7 +293,7 @@ class BandaDifusion {
   }
 
   template <bool kExp>
-  [[gnu::always_inline]] void sumaCon(std::size_t i, bool hayAnterior) const {
+  [[gnu::always_inline]] void sumaCon(std::size_t i, bool hayAnterior) {
     const std::size_t n1 = d_.n1, a = d_.ancho;
     const float* m = fila(i);
     const float* arriba = m - a;
@@ -359,6 +367,7 @@ class BandaDifusion {
 
   PasoDifusion d_;
   Adelante anterior_, actual_;
+  uint64_t deLaBiblioteca_ = 0;
 };
 
 // The rows of one iteration with FMA: the count quotients without the
