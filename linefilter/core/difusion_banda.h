@@ -21,30 +21,39 @@
 namespace difusion_detalle {
 
 // The conduction of one difference g by the fast reading: for opcion 1
-// (kExp) expNegativaRapida's float, for opcion 2 the plain formula, or NaN
-// with fiable false where the reading cannot vouch for it. The choice is
-// made before any use of the value, which keeps the callers' loops
-// vectorisable. g / kappa is taken without the divider: where that may
-// miss the division's float, among the subnormals, its square is 0 either
-// way.
-template <bool kFma, bool kExp>
+// (kExp) expNegativaRapida's float (expNegativaAmplia's with kAmplia), for
+// opcion 2 the plain formula, or NaN with fiable false where the reading
+// cannot vouch for it. A NaN difference (a window without a positive
+// sample) has a NaN conduction in every reading: that one is vouched for.
+// The choice is made before any use of the value, which keeps the callers'
+// loops vectorisable. g / kappa is taken without the divider: where that
+// may miss the division's float, among the subnormals, its square is 0
+// either way; an infinite g gives NaN there, not vouched for.
+template <bool kFma, bool kExp, bool kAmplia = false>
 [[gnu::always_inline]] inline float conduccionRapida(float g, Divisor kappa, bool& fiable) {
   const float t = cocienteRapido<kFma>(g, kappa);
   const float q = t * t;
+  const bool nan = g != g;
   if constexpr (kExp) {
-    const float e = expNegativaRapida<kFma>(q, fiable);
-    return fiable ? e : std::numeric_limits<float>::quiet_NaN();
+    float e;
+    if constexpr (kAmplia)
+      e = expNegativaAmplia<kFma>(q, fiable);
+    else
+      e = expNegativaRapida<kFma>(q, fiable);
+    // Neither exponential vouches for a NaN q: a NaN g's conduction is NaN here.
+    const float c = fiable ? e : std::numeric_limits<float>::quiet_NaN();
+    fiable |= nan;
+    return c;
   } else {
-    // Only a NaN quotient makes it doubtful, and its conduction is NaN.
-    fiable = t == t;
+    fiable = (t == t) | nan;
     return static_cast<float>(1.0 / static_cast<double>(q + 1.0f));
   }
 }
 
 // The conductions of n differences, the library taken only where the fast
 // reading cannot vouch for its float. A doubtful one is marked NaN in the
-// vector pass and taken again after it (so is a NaN difference, whose
-// conduction the library gives as NaN again).
+// vector pass and taken again after it over the whole range in double
+// precision, and the few left after that by the library.
 template <bool kFma, bool kExp>
 [[gnu::always_inline]] inline void conduccionesCon(const float* g, float* c, std::size_t n, float kappaF,
                                                     int opcion) {
@@ -57,6 +66,16 @@ template <bool kFma, bool kExp>
     dudosas += !fiable;
   }
   if (dudosas == 0) return;
+  int quedan = 0;
+#pragma GCC ivdep
+  for (std::size_t j = 0; j < n; ++j) {
+    bool fiable;
+    const float otra = conduccionRapida<kFma, kExp, true>(g[j], kappa, fiable);
+    const bool dudosa = c[j] != c[j];
+    c[j] = dudosa ? otra : c[j];
+    quedan += dudosa & !fiable;
+  }
+  if (quedan == 0) return;
   for (std::size_t j = 0; j < n; ++j)
     if (std::isnan(c[j])) c[j] = conduccion(g[j], kappaF, opcion);
 }
@@ -188,12 +207,13 @@ class BandaDifusion {
   }
 
   // The flux of a difference of positive samples over the window's count
-  // (taken without the divider with kCociente) by the fast conduction, or
-  // NaN (and not fiable) where that cannot vouch for it.
-  template <bool kExp>
+  // (taken without the divider with kCociente) by the fast conduction
+  // (over the whole range in double precision with kAmplia), or NaN (and
+  // not fiable) where that cannot vouch for it.
+  template <bool kExp, bool kAmplia = false>
   [[gnu::always_inline]] static float flujoRapido(float diferencia, Divisor cuenta, Divisor kappa, bool& fiable) {
     const float g = cocienteRapido<kFma && kCociente>(diferencia, cuenta);
-    return conduccionRapida<kFma, kExp>(g, kappa, fiable) * g;
+    return conduccionRapida<kFma, kExp, kAmplia>(g, kappa, fiable) * g;
   }
 
   [[gnu::always_inline]] void adelante(std::size_t i, Adelante& f) {
@@ -204,8 +224,8 @@ class BandaDifusion {
   }
 
   // With kExp the conductions come from expNegativaRapida; a flux it cannot
-  // vouch for is marked NaN and taken again after the pass (as is a NaN
-  // difference's, which is NaN again).
+  // vouch for is marked NaN and taken again after the pass, over the whole
+  // range in double precision, and the few left after that by the library.
   template <bool kExp>
   [[gnu::always_inline]] void adelanteCon(std::size_t i, Adelante& f) {
     const std::size_t n1 = d_.n1, a = d_.ancho;
@@ -221,10 +241,9 @@ class BandaDifusion {
     // The forward fluxes of sample j, its window's count cuentaN; in a full
     // window every sample is positive already. Written out per direction: a
     // loop over the four would be vectorised across them instead of across
-    // the samples. A NaN difference (of a quotient left to the division, or
-    // of a window without a positive sample) makes a NaN flux, not fiable.
-    // Returns how many are not. (The GNU spelling of always_inline: the
-    // standard one is not applied to a lambda's call.)
+    // the samples. A window without a positive sample makes NaN fluxes,
+    // vouched for. Returns how many are not. (The GNU spelling of
+    // always_inline: the standard one is not applied to a lambda's call.)
     const auto flujos = [&](std::ptrdiff_t j, Divisor cuentaN, auto llena) __attribute__((always_inline)) {
       const auto v = [](float x) { return decltype(llena)::value ? x : positivo(x); };
       const float c = v(m[j]);
@@ -238,14 +257,27 @@ class BandaDifusion {
     // Block by block, so that the few fluxes taken again are looked for
     // only where they are.
     enBloques(n1, [&](std::ptrdiff_t b, std::ptrdiff_t fin) __attribute__((always_inline)) {
-      int dudosas = 0;
       // Where every window of the block is full, as inside any slice without
-      // zeros, its count is 9 and the count quotients need no reciprocal.
-      int llenas = 1;
-      for (std::ptrdiff_t j = b; j < fin; ++j)
-        llenas &= (arriba[j - 1] > 0.0f) & (arriba[j] > 0.0f) & (arriba[j + 1] > 0.0f) & (m[j - 1] > 0.0f) &
-                  (m[j] > 0.0f) & (m[j + 1] > 0.0f) & (abajo[j - 1] > 0.0f) & (abajo[j] > 0.0f) &
-                  (abajo[j + 1] > 0.0f);
+      // zeros, its count is 9 and the count quotients need no reciprocal;
+      // where none holds a positive sample, as in the air around a body,
+      // every flux is NaN.
+      int llenas = 1, alguna = 0;
+      for (std::ptrdiff_t j = b; j < fin; ++j) {
+        const bool p0 = arriba[j - 1] > 0.0f, p1 = arriba[j] > 0.0f, p2 = arriba[j + 1] > 0.0f;
+        const bool p3 = m[j - 1] > 0.0f, p4 = m[j] > 0.0f, p5 = m[j + 1] > 0.0f;
+        const bool p6 = abajo[j - 1] > 0.0f, p7 = abajo[j] > 0.0f, p8 = abajo[j + 1] > 0.0f;
+        llenas &= p0 & p1 & p2 & p3 & p4 & p5 & p6 & p7 & p8;
+        alguna |= p0 | p1 | p2 | p3 | p4 | p5 | p6 | p7 | p8;
+      }
+      if (!alguna) {
+        constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+        for (std::ptrdiff_t j = b; j < fin; ++j) {
+          cuenta[j] = 0.0f;
+          fS[j] = fE[j] = fSE[j] = fSW[j] = kNaN;
+        }
+        return;
+      }
+      int dudosas = 0;
       if (llenas) {
         const Divisor nueve = divisorCuenta(9.0f);
 #pragma GCC ivdep
@@ -264,6 +296,25 @@ class BandaDifusion {
         }
       }
       if (dudosas == 0) return;
+      int quedan = 0;
+#pragma GCC ivdep
+      for (std::ptrdiff_t j = b; j < fin; ++j) {
+        const float c = positivo(m[j]);
+        const Divisor cuentaN = divisorCuenta(cuenta[j]);
+        const auto otraVez = [&](float& flujo, float vecino) __attribute__((always_inline)) {
+          bool fiable;
+          const float r = flujoRapido<kExp, true>(positivo(vecino) - c, cuentaN, kappa, fiable);
+          const bool dudosa = flujo != flujo;
+          flujo = dudosa ? r : flujo;
+          // r != r adds nothing (r is NaN where not fiable) but keeps r
+          // computed in every lane: taken only where chosen, it would be
+          // a branch, and no vector loop without AVX-512's masks.
+          return dudosa & !fiable & (r != r);
+        };
+        quedan += otraVez(fS[j], abajo[j]) + otraVez(fE[j], m[j + 1]) + otraVez(fSE[j], abajo[j + 1]) +
+                  otraVez(fSW[j], abajo[j - 1]);
+      }
+      if (quedan == 0) return;
       for (std::ptrdiff_t j = b; j < fin; ++j) {
         const float c = positivo(m[j]);
         const float nf = cuenta[j];
@@ -305,12 +356,45 @@ class BandaDifusion {
     const float wy = d_.wy, wx = d_.wx, wd = d_.wd;
     const Divisor kappa = d_.kappa;
     const double dt = d_.delta_t;
+    // Sample j where some neighbour counts otherwise (the row's ends, zeros,
+    // the slice's first row). Toward a neighbour that counts alike the flux
+    // is still its forward one negated; toward any other it is taken anew,
+    // in lanes, by the fast conduction (over the whole range in double
+    // precision with kAmplia), NaN where that cannot vouch for it.
+    const auto mezclada = [&](std::ptrdiff_t j, auto amplia) __attribute__((always_inline)) {
+      constexpr bool kAmplia = decltype(amplia)::value;
+      const float n = cuenta[j];
+      const float c = positivo(m[j]);
+      const bool conN = hayAnterior & (n != 0.0f);
+      const Divisor cuentaN = divisorCuenta(n);
+      bool fiable;  // unread: a flux it would deny is NaN
+      const float nN = flujoRapido<kExp, kAmplia>(positivo(arriba[j]) - c, cuentaN, kappa, fiable);
+      const float nW = flujoRapido<kExp, kAmplia>(positivo(m[j - 1]) - c, cuentaN, kappa, fiable);
+      const float nNE = flujoRapido<kExp, kAmplia>(positivo(arriba[j + 1]) - c, cuentaN, kappa, fiable);
+      const float nNW = flujoRapido<kExp, kAmplia>(positivo(arriba[j - 1]) - c, cuentaN, kappa, fiable);
+      const float fN = conN & (cuentaArriba[j] == n) ? -fSArriba[j] : nN;
+      const float fW = (n != 0.0f) & (cuenta[j - 1] == n) ? -fE[j - 1] : nW;
+      const float fNE = conN & (cuentaArriba[j + 1] == n) ? -fSWArriba[j + 1] : nNE;
+      const float fNW = conN & (cuentaArriba[j - 1] == n) ? -fSEArriba[j - 1] : nNW;
+      return actualizada(m[j], fN, fS[j], fW, fE[j], fNE, fSE[j], fSW[j], fNW, wy, wx, wd, dt);
+    };
+    // A sample whose window holds no positive sample, or which is NaN
+    // already, is NaN in every reading; any other NaN comes of a flux the
+    // fast conduction could not vouch for.
+    const auto dudosa = [&](std::ptrdiff_t j, float v) __attribute__((always_inline)) {
+      return (v != v) & (cuenta[j] != 0.0f) & (m[j] == m[j]);
+    };
     enBloques(n1, [&](std::ptrdiff_t b, std::ptrdiff_t fin) __attribute__((always_inline)) {
-      int distintas = !hayAnterior;
+      int distintas = !hayAnterior, vacias = 1;
       for (std::ptrdiff_t j = b; j < fin; ++j) {
         const float n = cuenta[j];
         distintas |= (n == 0.0f) | (cuenta[j - 1] != n) | (cuentaArriba[j] != n) | (cuentaArriba[j + 1] != n) |
                      (cuentaArriba[j - 1] != n);
+        vacias &= n == 0.0f;
+      }
+      if (vacias) {
+        std::fill(salida + b, salida + fin, std::numeric_limits<float>::quiet_NaN());
+        return;
       }
       if (!distintas) {
 #pragma GCC ivdep
@@ -319,38 +403,27 @@ class BandaDifusion {
                                   -fSEArriba[j - 1], wy, wx, wd, dt);
         return;
       }
-      // Some sample here has a neighbour that counts otherwise (the row's
-      // ends, zeros, the slice's first row). Toward a neighbour that counts
-      // alike the flux is still its forward one negated; toward any other
-      // it is taken anew, in lanes, by the fast conduction, NaN where that
-      // cannot vouch for it. A NaN flux makes the sample NaN, and such a
-      // sample is taken once more as the plain reading takes it: so are
-      // those whose fluxes are NaN of themselves, as it gives them.
       int dudosas = 0;
 #pragma GCC ivdep
       for (std::ptrdiff_t j = b; j < fin; ++j) {
-        const float n = cuenta[j];
-        const float c = positivo(m[j]);
-        const bool conN = hayAnterior & (n != 0.0f);
-        const Divisor cuentaN = divisorCuenta(n);
-        bool fiable;  // unread: a flux it would deny is NaN
-        const float nN = flujoRapido<kExp>(positivo(arriba[j]) - c, cuentaN, kappa, fiable);
-        const float nW = flujoRapido<kExp>(positivo(m[j - 1]) - c, cuentaN, kappa, fiable);
-        const float nNE =
-            flujoRapido<kExp>(positivo(arriba[j + 1]) - c, cuentaN, kappa, fiable);
-        const float nNW =
-            flujoRapido<kExp>(positivo(arriba[j - 1]) - c, cuentaN, kappa, fiable);
-        const float fN = conN & (cuentaArriba[j] == n) ? -fSArriba[j] : nN;
-        const float fW = (n != 0.0f) & (cuenta[j - 1] == n) ? -fE[j - 1] : nW;
-        const float fNE = conN & (cuentaArriba[j + 1] == n) ? -fSWArriba[j + 1] : nNE;
-        const float fNW = conN & (cuentaArriba[j - 1] == n) ? -fSEArriba[j - 1] : nNW;
-        const float v = actualizada(m[j], fN, fS[j], fW, fE[j], fNE, fSE[j], fSW[j], fNW, wy, wx, wd, dt);
+        const float v = mezclada(j, std::false_type{});
         salida[j] = v;
-        dudosas += v != v;
+        dudosas += dudosa(j, v);
       }
       if (dudosas == 0) return;
+      // The doubtful samples again over the whole range, then the few left
+      // as the plain reading takes them.
+      int quedan = 0;
+#pragma GCC ivdep
       for (std::ptrdiff_t j = b; j < fin; ++j) {
-        if (!std::isnan(salida[j])) continue;
+        const bool otraVez = dudosa(j, salida[j]);
+        const float w = mezclada(j, std::true_type{});
+        salida[j] = otraVez ? w : salida[j];
+        quedan += otraVez & (w != w);
+      }
+      if (quedan == 0) return;
+      for (std::ptrdiff_t j = b; j < fin; ++j) {
+        if (!dudosa(j, salida[j])) continue;
         const float n = cuenta[j];
         const float c = positivo(m[j]);
         const auto hacia = [&](bool igual, float suyo, float vecino) {
