@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -179,9 +180,18 @@ double ahora() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// What one scene measured: the least time of each tool over the rounds (ms).
+// The processor time of the whole process, every thread together (ms): on a
+// busy machine steadier than the time elapsed.
+double proceso() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// What one scene measured: the least time of each tool over the rounds
+// (ms), elapsed and, for ours and LSD, of the processor.
 struct Medida {
-  double nuestro, lsd, fld, ed, difusion, deLaBiblioteca;
+  double nuestro, lsd, fld, ed, difusion, deLaBiblioteca, nuestroCpu, lsdCpu;
 };
 
 Medida mide(const Escena& e, int lado, int rondas) {
@@ -197,19 +207,24 @@ Medida mide(const Escena& e, int lado, int rondas) {
   std::vector<uint16_t> salida(e.muestras.size());
 
   constexpr double kNada = std::numeric_limits<double>::infinity();
-  Medida r{kNada, kNada, kNada, kNada, kNada, 0};
-  const auto cronometra = [](double& minimo, const std::function<void()>& f) {
-    const double t0 = ahora();
+  Medida r{kNada, kNada, kNada, kNada, kNada, 0, kNada, kNada};
+  const auto cronometra = [](double& minimo, const std::function<void()>& f, double* cpu = nullptr) {
+    const double t0 = ahora(), c0 = proceso();
     f();
     minimo = std::min(minimo, ahora() - t0);
+    if (cpu) *cpu = std::min(*cpu, proceso() - c0);
   };
   for (int k = 0; k < rondas; ++k) {
-    cronometra(r.nuestro, [&] {
-      std::vector<uint16_t> v = e.muestras;
-      Dimensiones d = dims;
-      procesaImagen(mudo(), v.data(), &d, p, datos);
-    });
-    cronometra(r.lsd, [&] { lsd->detect(m8, lineas); });
+    std::vector<uint16_t> v;
+    cronometra(
+        r.nuestro,
+        [&] {
+          v = e.muestras;
+          Dimensiones d = dims;
+          procesaImagen(mudo(), v.data(), &d, p, datos);
+        },
+        &r.nuestroCpu);
+    cronometra(r.lsd, [&] { lsd->detect(m8, lineas); }, &r.lsdCpu);
     cronometra(r.fld, [&] { fld->detect(m8, lineas); });
     cronometra(r.ed, [&] {
       ed->detectEdges(m8);
@@ -245,23 +260,27 @@ int main(int argc, char** argv) {
   for (int lado : lados) {
     const double mp = static_cast<double>(lado) * lado / 1e6;
     std::printf("\n%d x %d, least of %d rounds (ms)\n\n", lado, lado, rondas);
-    std::printf("| scene | ours | LSD | FLD | ED | ours/LSD | diffusion ms/MP | left to the library |\n");
-    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|\n");
-    double sumaLog = 0, peor = 0;
+    std::printf("| scene | ours | LSD | FLD | ED | ours/LSD | processor: ours | LSD | ours/LSD | diffusion ms/MP "
+                "| left to the library |\n");
+    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    double sumaLog = 0, peor = 0, sumaLogCpu = 0, peorCpu = 0;
     int cuantas = 0;
     for (const Escena& e : escenas(lado)) {
       const Medida r = mide(e, lado, rondas);
-      const double razon = r.nuestro / r.lsd;
-      std::printf("| %s | %.1f | %.1f | %.1f | %.1f | %.2f | %.1f | %.2g |\n", e.nombre.c_str(), r.nuestro, r.lsd,
-                  r.fld, r.ed, razon, r.difusion / mp, r.deLaBiblioteca);
+      const double razon = r.nuestro / r.lsd, razonCpu = r.nuestroCpu / r.lsdCpu;
+      std::printf("| %s | %.1f | %.1f | %.1f | %.1f | %.2f | %.1f | %.1f | %.2f | %.1f | %.2g |\n", e.nombre.c_str(),
+                  r.nuestro, r.lsd, r.fld, r.ed, razon, r.nuestroCpu, r.lsdCpu, razonCpu, r.difusion / mp,
+                  r.deLaBiblioteca);
       std::fflush(stdout);
       sumaLog += std::log(razon);
       peor = std::max(peor, razon);
+      sumaLogCpu += std::log(razonCpu);
+      peorCpu = std::max(peorCpu, razonCpu);
       ++cuantas;
     }
     if (cuantas > 0)
-      std::printf("\ngeometric mean of ours/LSD %.2f, worst %.2f, over %d scenes\n", std::exp(sumaLog / cuantas),
-                  peor, cuantas);
+      std::printf("\ngeometric mean of ours/LSD %.2f (processor time %.2f), worst %.2f (%.2f), over %d scenes\n",
+                  std::exp(sumaLog / cuantas), std::exp(sumaLogCpu / cuantas), peor, peorCpu, cuantas);
   }
   return 0;
 }

@@ -260,22 +260,30 @@ class BandaDifusion {
       // Where every window of the block is full, as inside any slice without
       // zeros, its count is 9 and the count quotients need no reciprocal;
       // where none holds a positive sample, as in the air around a body,
-      // every flux is NaN.
-      int llenas = 1, alguna = 0;
+      // every flux is NaN; where every sample the windows hold is one and
+      // the same positive value, as in a flat region, every difference is
+      // +0 and so is every flux.
+      int llenas = 1, alguna = 0, igual = 1;
+      const float primera = m[b];
       for (std::ptrdiff_t j = b; j < fin; ++j) {
         const bool p0 = arriba[j - 1] > 0.0f, p1 = arriba[j] > 0.0f, p2 = arriba[j + 1] > 0.0f;
         const bool p3 = m[j - 1] > 0.0f, p4 = m[j] > 0.0f, p5 = m[j + 1] > 0.0f;
         const bool p6 = abajo[j - 1] > 0.0f, p7 = abajo[j] > 0.0f, p8 = abajo[j + 1] > 0.0f;
         llenas &= p0 & p1 & p2 & p3 & p4 & p5 & p6 & p7 & p8;
         alguna |= p0 | p1 | p2 | p3 | p4 | p5 | p6 | p7 | p8;
+        igual &= m[j] == primera;
       }
-      if (!alguna) {
-        constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+      const auto rellena = [&](float n, float flujo) __attribute__((always_inline)) {
         for (std::ptrdiff_t j = b; j < fin; ++j) {
-          cuenta[j] = 0.0f;
-          fS[j] = fE[j] = fSE[j] = fSW[j] = kNaN;
+          cuenta[j] = n;
+          fS[j] = fE[j] = fSE[j] = fSW[j] = flujo;
         }
-        return;
+      };
+      if (!alguna) return rellena(0.0f, std::numeric_limits<float>::quiet_NaN());
+      if (llenas & igual) {
+        for (std::ptrdiff_t j = b - 1; j <= fin; ++j)
+          igual &= (arriba[j] == primera) & (m[j] == primera) & (abajo[j] == primera);
+        if (igual) return rellena(9.0f, 0.0f);
       }
       int dudosas = 0;
       if (llenas) {

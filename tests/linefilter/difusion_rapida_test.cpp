@@ -187,7 +187,7 @@ TEST_P(DifusionRapida, FullWindowsBesideZerosGiveThePlainReadingsFloats) {
 }
 
 // The kinds of window each take a path of their own: none positive (the air
-// around a body), some positive (the edge of a zero region), full; small
+// around a body), some positive (the edge of a zero region), full, flat; small
 // differences, which the single-precision exponential vouches for, large
 // ones, left to the double-precision one, and those whose conduction
 // rounds to a subnormal float or to 0 (a small kappa). Every scene must
@@ -223,6 +223,12 @@ TEST_P(DifusionRapida, GivesThePlainReadingsFloatsOnEveryKindOfScene) {
          return v;
        }()},
       {"uniform", std::vector<uint16_t>(n, 1000)},
+      {"flat plateau in noise", [&] {
+         std::vector<uint16_t> v = ruido(1, 4000);
+         for (int i = 20; i < 130; ++i)
+           for (int j = 10; j < 160; ++j) v[static_cast<std::size_t>(i) * d.dim1 + j] = 3000;
+         return v;
+       }()},
       {"random 16-bit", ruido(0, 65535)},
   };
   for (const Escena& e : escenas) {
