@@ -24,16 +24,18 @@ namespace difusion_detalle {
 // (kExp) expNegativaRapida's float (expNegativaAmplia's with kAmplia), for
 // opcion 2 the plain formula, or NaN with fiable false where the reading
 // cannot vouch for it. A NaN difference (a window without a positive
-// sample) has a NaN conduction in every reading: that one is vouched for.
+// sample) has a NaN conduction in every reading: with kVacias that one is
+// vouched for (without, where no window can be empty, a NaN goes the
+// doubtful way, to the same NaN).
 // The choice is made before any use of the value, which keeps the callers'
 // loops vectorisable. g / kappa is taken without the divider: where that
 // may miss the division's float, among the subnormals, its square is 0
 // either way; an infinite g gives NaN there, not vouched for.
-template <bool kFma, bool kExp, bool kAmplia = false>
+template <bool kFma, bool kExp, bool kAmplia = false, bool kVacias = true>
 [[gnu::always_inline]] inline float conduccionRapida(float g, Divisor kappa, bool& fiable) {
   const float t = cocienteRapido<kFma>(g, kappa);
   const float q = t * t;
-  const bool nan = g != g;
+  const bool nan = kVacias && g != g;
   if constexpr (kExp) {
     float e;
     if constexpr (kAmplia)
@@ -210,10 +212,10 @@ class BandaDifusion {
   // (taken without the divider with kCociente) by the fast conduction
   // (over the whole range in double precision with kAmplia), or NaN (and
   // not fiable) where that cannot vouch for it.
-  template <bool kExp, bool kAmplia = false>
+  template <bool kExp, bool kAmplia = false, bool kVacias = true>
   [[gnu::always_inline]] static float flujoRapido(float diferencia, Divisor cuenta, Divisor kappa, bool& fiable) {
     const float g = cocienteRapido<kFma && kCociente>(diferencia, cuenta);
-    return conduccionRapida<kFma, kExp, kAmplia>(g, kappa, fiable) * g;
+    return conduccionRapida<kFma, kExp, kAmplia, kVacias>(g, kappa, fiable) * g;
   }
 
   [[gnu::always_inline]] void adelante(std::size_t i, Adelante& f) {
@@ -245,13 +247,14 @@ class BandaDifusion {
     // vouched for. Returns how many are not. (The GNU spelling of
     // always_inline: the standard one is not applied to a lambda's call.)
     const auto flujos = [&](std::ptrdiff_t j, Divisor cuentaN, auto llena) __attribute__((always_inline)) {
-      const auto v = [](float x) { return decltype(llena)::value ? x : positivo(x); };
+      constexpr bool kLlena = decltype(llena)::value;
+      const auto v = [](float x) { return kLlena ? x : positivo(x); };
       const float c = v(m[j]);
       bool s, e, se, sw;
-      fS[j] = flujoRapido<kExp>(v(abajo[j]) - c, cuentaN, kappa, s);
-      fE[j] = flujoRapido<kExp>(v(m[j + 1]) - c, cuentaN, kappa, e);
-      fSE[j] = flujoRapido<kExp>(v(abajo[j + 1]) - c, cuentaN, kappa, se);
-      fSW[j] = flujoRapido<kExp>(v(abajo[j - 1]) - c, cuentaN, kappa, sw);
+      fS[j] = flujoRapido<kExp, false, !kLlena>(v(abajo[j]) - c, cuentaN, kappa, s);
+      fE[j] = flujoRapido<kExp, false, !kLlena>(v(m[j + 1]) - c, cuentaN, kappa, e);
+      fSE[j] = flujoRapido<kExp, false, !kLlena>(v(abajo[j + 1]) - c, cuentaN, kappa, se);
+      fSW[j] = flujoRapido<kExp, false, !kLlena>(v(abajo[j - 1]) - c, cuentaN, kappa, sw);
       return !s + !e + !se + !sw;
     };
     // Block by block, so that the few fluxes taken again are looked for
@@ -263,14 +266,12 @@ class BandaDifusion {
       // every flux is NaN; where every sample the windows hold is one and
       // the same positive value, as in a flat region, every difference is
       // +0 and so is every flux.
-      int llenas = 1, alguna = 0, igual = 1;
+      int llenas = 1, igual = 1;
       const float primera = m[b];
       for (std::ptrdiff_t j = b; j < fin; ++j) {
-        const bool p0 = arriba[j - 1] > 0.0f, p1 = arriba[j] > 0.0f, p2 = arriba[j + 1] > 0.0f;
-        const bool p3 = m[j - 1] > 0.0f, p4 = m[j] > 0.0f, p5 = m[j + 1] > 0.0f;
-        const bool p6 = abajo[j - 1] > 0.0f, p7 = abajo[j] > 0.0f, p8 = abajo[j + 1] > 0.0f;
-        llenas &= p0 & p1 & p2 & p3 & p4 & p5 & p6 & p7 & p8;
-        alguna |= p0 | p1 | p2 | p3 | p4 | p5 | p6 | p7 | p8;
+        llenas &= (arriba[j - 1] > 0.0f) & (arriba[j] > 0.0f) & (arriba[j + 1] > 0.0f) & (m[j - 1] > 0.0f) &
+                  (m[j] > 0.0f) & (m[j + 1] > 0.0f) & (abajo[j - 1] > 0.0f) & (abajo[j] > 0.0f) &
+                  (abajo[j + 1] > 0.0f);
         igual &= m[j] == primera;
       }
       const auto rellena = [&](float n, float flujo) __attribute__((always_inline)) {
@@ -279,8 +280,11 @@ class BandaDifusion {
           fS[j] = fE[j] = fSE[j] = fSW[j] = flujo;
         }
       };
-      if (!alguna) return rellena(0.0f, std::numeric_limits<float>::quiet_NaN());
-      if (llenas & igual) {
+      if (!llenas) {
+        int alguna = 0;
+        for (std::ptrdiff_t j = b - 1; j <= fin; ++j) alguna |= (arriba[j] > 0.0f) | (m[j] > 0.0f) | (abajo[j] > 0.0f);
+        if (!alguna) return rellena(0.0f, std::numeric_limits<float>::quiet_NaN());
+      } else if (igual) {
         for (std::ptrdiff_t j = b - 1; j <= fin; ++j)
           igual &= (arriba[j] == primera) & (m[j] == primera) & (abajo[j] == primera);
         if (igual) return rellena(9.0f, 0.0f);
@@ -375,11 +379,11 @@ class BandaDifusion {
       const float c = positivo(m[j]);
       const bool conN = hayAnterior & (n != 0.0f);
       const Divisor cuentaN = divisorCuenta(n);
-      bool fiable;  // unread: a flux it would deny is NaN
-      const float nN = flujoRapido<kExp, kAmplia>(positivo(arriba[j]) - c, cuentaN, kappa, fiable);
-      const float nW = flujoRapido<kExp, kAmplia>(positivo(m[j - 1]) - c, cuentaN, kappa, fiable);
-      const float nNE = flujoRapido<kExp, kAmplia>(positivo(arriba[j + 1]) - c, cuentaN, kappa, fiable);
-      const float nNW = flujoRapido<kExp, kAmplia>(positivo(arriba[j - 1]) - c, cuentaN, kappa, fiable);
+      bool fiable;  // unread: a flux it would deny is NaN, as is one of an empty window
+      const float nN = flujoRapido<kExp, kAmplia, false>(positivo(arriba[j]) - c, cuentaN, kappa, fiable);
+      const float nW = flujoRapido<kExp, kAmplia, false>(positivo(m[j - 1]) - c, cuentaN, kappa, fiable);
+      const float nNE = flujoRapido<kExp, kAmplia, false>(positivo(arriba[j + 1]) - c, cuentaN, kappa, fiable);
+      const float nNW = flujoRapido<kExp, kAmplia, false>(positivo(arriba[j - 1]) - c, cuentaN, kappa, fiable);
       const float fN = conN & (cuentaArriba[j] == n) ? -fSArriba[j] : nN;
       const float fW = (n != 0.0f) & (cuenta[j - 1] == n) ? -fE[j - 1] : nW;
       const float fNE = conN & (cuentaArriba[j + 1] == n) ? -fSWArriba[j + 1] : nNE;
