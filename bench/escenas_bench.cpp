@@ -12,7 +12,9 @@
 // fast exponential left to the library; then the geometric means. Each time
 // is the least of the rounds, the tools taking turns within a round, so
 // that a busy machine weighs on all alike.
-//   escenas_bench [--rondas N] [lado ...]     (default: 3 rounds, 512 2048)
+//   escenas_bench [--rondas N] [--escena TEXT] [lado ...]
+// (default: 3 rounds, every scene, 512 2048; --escena keeps the scenes
+// whose name holds TEXT)
 
 #include <algorithm>
 #include <chrono>
@@ -245,11 +247,14 @@ Medida mide(const Escena& e, int lado, int rondas) {
 
 int main(int argc, char** argv) {
   int rondas = 3;
+  std::string filtro;
   std::vector<int> lados;
   for (int a = 1; a < argc; ++a) {
     const std::string s = argv[a];
     if (s == "--rondas" && a + 1 < argc)
       rondas = std::max(1, std::atoi(argv[++a]));
+    else if (s == "--escena" && a + 1 < argc)
+      filtro = argv[++a];
     else if (s.rfind("--", 0) == 0)
       continue;  // the other benchmarks' options, as scripts/bench passes them
     else
@@ -266,6 +271,7 @@ int main(int argc, char** argv) {
     double sumaLog = 0, peor = 0, sumaLogCpu = 0, peorCpu = 0;
     int cuantas = 0;
     for (const Escena& e : escenas(lado)) {
+      if (e.nombre.find(filtro) == std::string::npos) continue;
       const Medida r = mide(e, lado, rondas);
       const double razon = r.nuestro / r.lsd, razonCpu = r.nuestroCpu / r.lsdCpu;
       std::printf("| %s | %.1f | %.1f | %.1f | %.1f | %.2f | %.1f | %.1f | %.2f | %.1f | %.2g |\n", e.nombre.c_str(),
