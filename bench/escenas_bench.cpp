@@ -193,7 +193,7 @@ double proceso() {
 // What one scene measured: the least time of each tool over the rounds
 // (ms), elapsed and, for ours and LSD, of the processor.
 struct Medida {
-  double nuestro, lsd, fld, ed, difusion, deLaBiblioteca, nuestroCpu, lsdCpu;
+  double nuestro, lsd, fld, ed, difusion, deLaBiblioteca, nuestroCpu, lsdCpu, difusionCpu;
 };
 
 Medida mide(const Escena& e, int lado, int rondas) {
@@ -209,7 +209,7 @@ Medida mide(const Escena& e, int lado, int rondas) {
   std::vector<uint16_t> salida(e.muestras.size());
 
   constexpr double kNada = std::numeric_limits<double>::infinity();
-  Medida r{kNada, kNada, kNada, kNada, kNada, 0, kNada, kNada};
+  Medida r{kNada, kNada, kNada, kNada, kNada, 0, kNada, kNada, kNada};
   const auto cronometra = [](double& minimo, const std::function<void()>& f, double* cpu = nullptr) {
     const double t0 = ahora(), c0 = proceso();
     f();
@@ -233,9 +233,10 @@ Medida mide(const Escena& e, int lado, int rondas) {
       ed->detectLines(lineas);
     });
     const uint64_t antes = conduccionesDeLaBiblioteca();
-    cronometra(r.difusion, [&] {
-      difusionAU16(mudo(), e.muestras.data(), dims, kIteraciones, 1, 2000, 0.14, salida.data());
-    });
+    cronometra(
+        r.difusion,
+        [&] { difusionAU16(mudo(), e.muestras.data(), dims, kIteraciones, 1, 2000, 0.14, salida.data()); },
+        &r.difusionCpu);
     // Of the eight conductions per sample and iteration the scheme reads.
     r.deLaBiblioteca = static_cast<double>(conduccionesDeLaBiblioteca() - antes) /
                        (8.0 * kIteraciones * static_cast<double>(e.muestras.size()));
@@ -266,17 +267,17 @@ int main(int argc, char** argv) {
     const double mp = static_cast<double>(lado) * lado / 1e6;
     std::printf("\n%d x %d, least of %d rounds (ms)\n\n", lado, lado, rondas);
     std::printf("| scene | ours | LSD | FLD | ED | ours/LSD | processor: ours | LSD | ours/LSD | diffusion ms/MP "
-                "| left to the library |\n");
-    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+                "| processor | left to the library |\n");
+    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     double sumaLog = 0, peor = 0, sumaLogCpu = 0, peorCpu = 0;
     int cuantas = 0;
     for (const Escena& e : escenas(lado)) {
       if (e.nombre.find(filtro) == std::string::npos) continue;
       const Medida r = mide(e, lado, rondas);
       const double razon = r.nuestro / r.lsd, razonCpu = r.nuestroCpu / r.lsdCpu;
-      std::printf("| %s | %.1f | %.1f | %.1f | %.1f | %.2f | %.1f | %.1f | %.2f | %.1f | %.2g |\n", e.nombre.c_str(),
-                  r.nuestro, r.lsd, r.fld, r.ed, razon, r.nuestroCpu, r.lsdCpu, razonCpu, r.difusion / mp,
-                  r.deLaBiblioteca);
+      std::printf("| %s | %.1f | %.1f | %.1f | %.1f | %.2f | %.1f | %.1f | %.2f | %.1f | %.1f | %.2g |\n",
+                  e.nombre.c_str(), r.nuestro, r.lsd, r.fld, r.ed, razon, r.nuestroCpu, r.lsdCpu, razonCpu,
+                  r.difusion / mp, r.difusionCpu / mp, r.deLaBiblioteca);
       std::fflush(stdout);
       sumaLog += std::log(razon);
       peor = std::max(peor, razon);

@@ -5,15 +5,17 @@
 #include <cstdint>
 
 // exp(-q) rounded to float without the library where that is provably the
-// same float. Both readings below work on 0 <= q <= 1/16, where exp(-q) lies
-// in [0.93, 1]: there the rounding boundaries around a float f are the
+// same float. The first two readings below work on 0 <= q <= 1/16 (the
+// differences of smooth slices) in single-precision lanes, the last on
+// every q in double-precision ones. On 0 <= q <= 1/16 exp(-q) lies in
+// [0.93, 1]: there the rounding boundaries around a float f are the
 // midpoints to its neighbours, 2^-25 from f (none nearer for f = 1), and the
 // library's exp, within 2^-52 of the true value, rounds to f wherever the
 // true value lies within 2^-25 - 2^-52 of f. Each reading computes an
 // estimate e with a bound on its error and vouches for f = float(e)
 // (`fiable`) only where e - f leaves room for that bound; q outside the
 // range and NaN are never vouched for. bench/exponencial_exhaustiva checks
-// every float q of the range against the library.
+// every float q of each reading's range against the library.
 
 // Without FMA, in double precision: the degree-5 polynomial interpolating
 // exp(-q) at the six Chebyshev nodes of the range is within 2 (1/64)^6 / 6!
@@ -80,7 +82,8 @@ template <bool kFma>
 // of exp(-q) relatively, the library within 2^-52, both within e 2^-44.
 // The float f = float(e) is vouched for where e - e 2^-44 and e + e 2^-44
 // round to it alike, which holds for subnormal floats and 0 as well; NaN
-// is never vouched for. Of the floats q, about 2^-19 are left to the library.
+// is never vouched for, nor is a negative q. Of the 2^31 floats from 0 to
+// infinity 471 are left to the library (bench/exponencial_exhaustiva).
 template <bool kFma>
 [[gnu::always_inline]] inline float expNegativaAmplia(float q, bool& fiable) {
   // |q| taken no further than 110 on its bits, which keeps the loops free
