@@ -176,6 +176,11 @@ template <typename Bloque>
 template <bool kFma, bool kCociente>
 class BandaDifusion {
  public:
+  // Up to this many doubtful conductions in a block (of 64 samples, four
+  // each) go to the library one by one; more, and the whole block is taken
+  // again in double-precision lanes, which costs about as much.
+  static constexpr int kPocasDudosas = 16;
+
   BandaDifusion(const PasoDifusion& paso) : d_(paso), anterior_(paso.n1), actual_(paso.n1) {}
 
   [[gnu::always_inline]] void itera(std::size_t desde, std::size_t hasta) {
@@ -227,7 +232,8 @@ class BandaDifusion {
 
   // With kExp the conductions come from expNegativaRapida; a flux it cannot
   // vouch for is marked NaN and taken again after the pass, over the whole
-  // range in double precision, and the few left after that by the library.
+  // range in double precision where there are many, and the few left by
+  // the library.
   template <bool kExp>
   [[gnu::always_inline]] void adelanteCon(std::size_t i, Adelante& f) {
     const std::size_t n1 = d_.n1, a = d_.ancho;
@@ -308,25 +314,27 @@ class BandaDifusion {
         }
       }
       if (dudosas == 0) return;
-      int quedan = 0;
+      if (dudosas > kPocasDudosas) {
+        int quedan = 0;
 #pragma GCC ivdep
-      for (std::ptrdiff_t j = b; j < fin; ++j) {
-        const float c = positivo(m[j]);
-        const Divisor cuentaN = divisorCuenta(cuenta[j]);
-        const auto otraVez = [&](float& flujo, float vecino) __attribute__((always_inline)) {
-          bool fiable;
-          const float r = flujoRapido<kExp, true>(positivo(vecino) - c, cuentaN, kappa, fiable);
-          const bool dudosa = flujo != flujo;
-          flujo = dudosa ? r : flujo;
-          // r != r adds nothing (r is NaN where not fiable) but keeps r
-          // computed in every lane: taken only where chosen, it would be
-          // a branch, and no vector loop without AVX-512's masks.
-          return dudosa & !fiable & (r != r);
-        };
-        quedan += otraVez(fS[j], abajo[j]) + otraVez(fE[j], m[j + 1]) + otraVez(fSE[j], abajo[j + 1]) +
-                  otraVez(fSW[j], abajo[j - 1]);
+        for (std::ptrdiff_t j = b; j < fin; ++j) {
+          const float c = positivo(m[j]);
+          const Divisor cuentaN = divisorCuenta(cuenta[j]);
+          const auto otraVez = [&](float& flujo, float vecino) __attribute__((always_inline)) {
+            bool fiable;
+            const float r = flujoRapido<kExp, true>(positivo(vecino) - c, cuentaN, kappa, fiable);
+            const bool dudosa = flujo != flujo;
+            flujo = dudosa ? r : flujo;
+            // r != r adds nothing (r is NaN where not fiable) but keeps r
+            // computed in every lane: taken only where chosen, it would be
+            // a branch, and no vector loop without AVX-512's masks.
+            return dudosa & !fiable & (r != r);
+          };
+          quedan += otraVez(fS[j], abajo[j]) + otraVez(fE[j], m[j + 1]) + otraVez(fSE[j], abajo[j + 1]) +
+                    otraVez(fSW[j], abajo[j - 1]);
+        }
+        if (quedan == 0) return;
       }
-      if (quedan == 0) return;
       for (std::ptrdiff_t j = b; j < fin; ++j) {
         const float c = positivo(m[j]);
         const float nf = cuenta[j];
@@ -423,17 +431,19 @@ class BandaDifusion {
         dudosas += dudosa(j, v);
       }
       if (dudosas == 0) return;
-      // The doubtful samples again over the whole range, then the few left
+      // Many doubtful samples again over the whole range, then the few left
       // as the plain reading takes them.
-      int quedan = 0;
+      if (dudosas > kPocasDudosas / 4) {
+        int quedan = 0;
 #pragma GCC ivdep
-      for (std::ptrdiff_t j = b; j < fin; ++j) {
-        const bool otraVez = dudosa(j, salida[j]);
-        const float w = mezclada(j, std::true_type{});
-        salida[j] = otraVez ? w : salida[j];
-        quedan += otraVez & (w != w);
+        for (std::ptrdiff_t j = b; j < fin; ++j) {
+          const bool otraVez = dudosa(j, salida[j]);
+          const float w = mezclada(j, std::true_type{});
+          salida[j] = otraVez ? w : salida[j];
+          quedan += otraVez & (w != w);
+        }
+        if (quedan == 0) return;
       }
-      if (quedan == 0) return;
       for (std::ptrdiff_t j = b; j < fin; ++j) {
         if (!dudosa(j, salida[j])) continue;
         const float n = cuenta[j];
