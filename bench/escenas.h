@@ -2,6 +2,7 @@
 
 // Synthetic slices for the benchmarks, the same on every run.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -55,3 +56,60 @@ inline std::vector<uint16_t> escenaDificil(int lado) {
   return v;
 }
 
+
+// Samples from a fixed generator, so that every run has the same scene.
+class Azar {
+ public:
+  explicit Azar(uint32_t semilla) : estado_(semilla) {}
+  uint32_t operator()(uint32_t n) {
+    estado_ = estado_ * 1664525u + 1013904223u;
+    return (estado_ >> 8) % n;
+  }
+
+ private:
+  uint32_t estado_;
+};
+
+// The scenes that tell the diffusion's kinds of windows apart. barrasConRuido
+// with zeros: over the whole slice, over its left half, or in squares of 4
+// ... 40 samples scattered over about a quarter of it. Then noise that jumps
+// between 100 and 20000 (differences the fast exponential meets rarely on
+// smooth slices), one value throughout, and every 16-bit value at random.
+inline std::vector<uint16_t> todoCeros(int lado) { return std::vector<uint16_t>(static_cast<std::size_t>(lado) * lado, 0); }
+
+inline std::vector<uint16_t> mitadCeros(int lado) {
+  std::vector<uint16_t> v = barrasConRuido(lado);
+  for (int y = 0; y < lado; ++y)
+    for (int x = 0; x < lado / 2; ++x) v[static_cast<std::size_t>(y) * lado + x] = 0;
+  return v;
+}
+
+inline std::vector<uint16_t> cerosDispersos(int lado) {
+  std::vector<uint16_t> v = barrasConRuido(lado);
+  Azar azar(777);
+  const std::size_t n = v.size();
+  for (std::size_t cubierto = 0; cubierto < n / 4;) {
+    const int l = 4 + static_cast<int>(azar(37));
+    const int x0 = static_cast<int>(azar(static_cast<uint32_t>(lado))), y0 = static_cast<int>(azar(static_cast<uint32_t>(lado)));
+    for (int y = y0; y < std::min(lado, y0 + l); ++y)
+      for (int x = x0; x < std::min(lado, x0 + l); ++x) v[static_cast<std::size_t>(y) * lado + x] = 0;
+    cubierto += static_cast<std::size_t>(l) * l;
+  }
+  return v;
+}
+
+inline std::vector<uint16_t> ruidoContrastado(int lado) {
+  std::vector<uint16_t> v(static_cast<std::size_t>(lado) * lado);
+  Azar azar(99);
+  for (uint16_t& m : v) m = azar(2) ? 20000 : 100;
+  return v;
+}
+
+inline std::vector<uint16_t> uniforme(int lado) { return std::vector<uint16_t>(static_cast<std::size_t>(lado) * lado, 1000); }
+
+inline std::vector<uint16_t> azar16(int lado) {
+  std::vector<uint16_t> v(static_cast<std::size_t>(lado) * lado);
+  Azar azar(4321);
+  for (uint16_t& m : v) m = static_cast<uint16_t>(azar(65536));
+  return v;
+}

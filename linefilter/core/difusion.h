@@ -40,6 +40,11 @@ void difusionAU16(const Registro& registro, const uint16_t* imagen, const Dimens
 // double precision rounded to float, as the library gives it.
 std::vector<float> conducciones(const std::vector<float>& gradientes, int kappa, int opcion);
 
+// How many conductions the fast diffusion has left to the library so far,
+// every call and thread together: a benchmark reads it before and after a
+// run to tell how often the fast exponential could not vouch for its float.
+uint64_t conduccionesDeLaBiblioteca();
+
 // Correlation with a k x k kernel over the positive window elements only,
 // divided by how many there are; outside the image counts as not positive.
 // A window without positive elements gives NaN. The kernel must have k rows

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <type_traits>
 #include <utility>
@@ -20,30 +21,41 @@
 namespace difusion_detalle {
 
 // The conduction of one difference g by the fast reading: for opcion 1
-// (kExp) expNegativaRapida's float, for opcion 2 the plain formula, or NaN
-// with fiable false where the reading cannot vouch for it. The choice is
-// made before any use of the value, which keeps the callers' loops
-// vectorisable. g / kappa is taken without the divider: where that may
-// miss the division's float, among the subnormals, its square is 0 either
-// way.
-template <bool kFma, bool kExp>
+// (kExp) expNegativaRapida's float (expNegativaAmplia's with kAmplia), for
+// opcion 2 the plain formula, or NaN with fiable false where the reading
+// cannot vouch for it. A NaN difference (a window without a positive
+// sample) has a NaN conduction in every reading: with kVacias that one is
+// vouched for (without, where no window can be empty, a NaN goes the
+// doubtful way, to the same NaN).
+// The choice is made before any use of the value, which keeps the callers'
+// loops vectorisable. g / kappa is taken without the divider: where that
+// may miss the division's float, among the subnormals, its square is 0
+// either way; an infinite g gives NaN there, not vouched for.
+template <bool kFma, bool kExp, bool kAmplia = false, bool kVacias = true>
 [[gnu::always_inline]] inline float conduccionRapida(float g, Divisor kappa, bool& fiable) {
   const float t = cocienteRapido<kFma>(g, kappa);
   const float q = t * t;
+  const bool nan = kVacias && g != g;
   if constexpr (kExp) {
-    const float e = expNegativaRapida<kFma>(q, fiable);
-    return fiable ? e : std::numeric_limits<float>::quiet_NaN();
+    float e;
+    if constexpr (kAmplia)
+      e = expNegativaAmplia<kFma>(q, fiable);
+    else
+      e = expNegativaRapida<kFma>(q, fiable);
+    // Neither exponential vouches for a NaN q: a NaN g's conduction is NaN here.
+    const float c = fiable ? e : std::numeric_limits<float>::quiet_NaN();
+    fiable |= nan;
+    return c;
   } else {
-    // Only a NaN quotient makes it doubtful, and its conduction is NaN.
-    fiable = t == t;
+    fiable = (t == t) | nan;
     return static_cast<float>(1.0 / static_cast<double>(q + 1.0f));
   }
 }
 
 // The conductions of n differences, the library taken only where the fast
 // reading cannot vouch for its float. A doubtful one is marked NaN in the
-// vector pass and taken again after it (so is a NaN difference, whose
-// conduction the library gives as NaN again).
+// vector pass and taken again after it over the whole range in double
+// precision, and the few left after that by the library.
 template <bool kFma, bool kExp>
 [[gnu::always_inline]] inline void conduccionesCon(const float* g, float* c, std::size_t n, float kappaF,
                                                     int opcion) {
@@ -56,6 +68,16 @@ template <bool kFma, bool kExp>
     dudosas += !fiable;
   }
   if (dudosas == 0) return;
+  int quedan = 0;
+#pragma GCC ivdep
+  for (std::size_t j = 0; j < n; ++j) {
+    bool fiable;
+    const float otra = conduccionRapida<kFma, kExp, true>(g[j], kappa, fiable);
+    const bool dudosa = c[j] != c[j];
+    c[j] = dudosa ? otra : c[j];
+    quedan += dudosa & !fiable;
+  }
+  if (quedan == 0) return;
   for (std::size_t j = 0; j < n; ++j)
     if (std::isnan(c[j])) c[j] = conduccion(g[j], kappaF, opcion);
 }
@@ -92,6 +114,8 @@ struct PasoDifusion {
   bool cocientesRapidos;
   // Set when q is given such a value.
   std::atomic<bool>* pequenas;
+  // Where the band adds how many conductions it left to the library.
+  std::atomic<uint64_t>* deLaBiblioteca;
 };
 
 // Whether v holds a positive value below 2^-98.
@@ -152,6 +176,11 @@ template <typename Bloque>
 template <bool kFma, bool kCociente>
 class BandaDifusion {
  public:
+  // Up to this many doubtful conductions in a block (of 64 samples, four
+  // each) go to the library one by one; more, and the whole block is taken
+  // again in double-precision lanes, which costs about as much.
+  static constexpr int kPocasDudosas = 16;
+
   BandaDifusion(const PasoDifusion& paso) : d_(paso), anterior_(paso.n1), actual_(paso.n1) {}
 
   [[gnu::always_inline]] void itera(std::size_t desde, std::size_t hasta) {
@@ -164,6 +193,7 @@ class BandaDifusion {
       std::swap(anterior_, actual_);
     }
     if (pequenas) d_.pequenas->store(true, std::memory_order_relaxed);
+    if (deLaBiblioteca_ > 0) d_.deLaBiblioteca->fetch_add(deLaBiblioteca_, std::memory_order_relaxed);
   }
 
  private:
@@ -176,19 +206,24 @@ class BandaDifusion {
 
   const float* fila(std::size_t i) const { return d_.p + (i + 1) * d_.ancho + 1; }
 
-  // A flux as the plain reading takes it: the library's conduction times the difference.
-  float flujo(float g) const { return conduccion(g, d_.kappaF, d_.opcion) * g; }
-
-  // The flux of a difference of positive samples over the window's count
-  // (taken without the divider with kCociente) by the fast conduction, or
-  // NaN (and not fiable) where that cannot vouch for it.
-  template <bool kExp>
-  [[gnu::always_inline]] static float flujoRapido(float diferencia, Divisor cuenta, Divisor kappa, bool& fiable) {
-    const float g = cocienteRapido<kFma && kCociente>(diferencia, cuenta);
-    return conduccionRapida<kFma, kExp>(g, kappa, fiable) * g;
+  // A flux as the plain reading takes it: the library's conduction times the
+  // difference (counted, off the vector passes).
+  float flujo(float g) {
+    ++deLaBiblioteca_;
+    return conduccion(g, d_.kappaF, d_.opcion) * g;
   }
 
-  [[gnu::always_inline]] void adelante(std::size_t i, Adelante& f) const {
+  // The flux of a difference of positive samples over the window's count
+  // (taken without the divider with kCociente) by the fast conduction
+  // (over the whole range in double precision with kAmplia), or NaN (and
+  // not fiable) where that cannot vouch for it.
+  template <bool kExp, bool kAmplia = false, bool kVacias = true>
+  [[gnu::always_inline]] static float flujoRapido(float diferencia, Divisor cuenta, Divisor kappa, bool& fiable) {
+    const float g = cocienteRapido<kFma && kCociente>(diferencia, cuenta);
+    return conduccionRapida<kFma, kExp, kAmplia, kVacias>(g, kappa, fiable) * g;
+  }
+
+  [[gnu::always_inline]] void adelante(std::size_t i, Adelante& f) {
     if (d_.opcion == 1)
       adelanteCon<true>(i, f);
     else
@@ -196,10 +231,11 @@ class BandaDifusion {
   }
 
   // With kExp the conductions come from expNegativaRapida; a flux it cannot
-  // vouch for is marked NaN and taken again after the pass (as is a NaN
-  // difference's, which is NaN again).
+  // vouch for is marked NaN and taken again after the pass, over the whole
+  // range in double precision where there are many, and the few left by
+  // the library.
   template <bool kExp>
-  [[gnu::always_inline]] void adelanteCon(std::size_t i, Adelante& f) const {
+  [[gnu::always_inline]] void adelanteCon(std::size_t i, Adelante& f) {
     const std::size_t n1 = d_.n1, a = d_.ancho;
     const float* m = fila(i);
     const float* arriba = m - a;
@@ -213,31 +249,53 @@ class BandaDifusion {
     // The forward fluxes of sample j, its window's count cuentaN; in a full
     // window every sample is positive already. Written out per direction: a
     // loop over the four would be vectorised across them instead of across
-    // the samples. A NaN difference (of a quotient left to the division, or
-    // of a window without a positive sample) makes a NaN flux, not fiable.
-    // Returns how many are not. (The GNU spelling of always_inline: the
-    // standard one is not applied to a lambda's call.)
+    // the samples. A window without a positive sample makes NaN fluxes,
+    // vouched for. Returns how many are not. (The GNU spelling of
+    // always_inline: the standard one is not applied to a lambda's call.)
     const auto flujos = [&](std::ptrdiff_t j, Divisor cuentaN, auto llena) __attribute__((always_inline)) {
-      const auto v = [](float x) { return decltype(llena)::value ? x : positivo(x); };
+      constexpr bool kLlena = decltype(llena)::value;
+      const auto v = [](float x) { return kLlena ? x : positivo(x); };
       const float c = v(m[j]);
       bool s, e, se, sw;
-      fS[j] = flujoRapido<kExp>(v(abajo[j]) - c, cuentaN, kappa, s);
-      fE[j] = flujoRapido<kExp>(v(m[j + 1]) - c, cuentaN, kappa, e);
-      fSE[j] = flujoRapido<kExp>(v(abajo[j + 1]) - c, cuentaN, kappa, se);
-      fSW[j] = flujoRapido<kExp>(v(abajo[j - 1]) - c, cuentaN, kappa, sw);
+      fS[j] = flujoRapido<kExp, false, !kLlena>(v(abajo[j]) - c, cuentaN, kappa, s);
+      fE[j] = flujoRapido<kExp, false, !kLlena>(v(m[j + 1]) - c, cuentaN, kappa, e);
+      fSE[j] = flujoRapido<kExp, false, !kLlena>(v(abajo[j + 1]) - c, cuentaN, kappa, se);
+      fSW[j] = flujoRapido<kExp, false, !kLlena>(v(abajo[j - 1]) - c, cuentaN, kappa, sw);
       return !s + !e + !se + !sw;
     };
     // Block by block, so that the few fluxes taken again are looked for
     // only where they are.
     enBloques(n1, [&](std::ptrdiff_t b, std::ptrdiff_t fin) __attribute__((always_inline)) {
-      int dudosas = 0;
       // Where every window of the block is full, as inside any slice without
-      // zeros, its count is 9 and the count quotients need no reciprocal.
-      int llenas = 1;
-      for (std::ptrdiff_t j = b; j < fin; ++j)
+      // zeros, its count is 9 and the count quotients need no reciprocal;
+      // where none holds a positive sample, as in the air around a body,
+      // every flux is NaN; where every sample the windows hold is one and
+      // the same positive value, as in a flat region, every difference is
+      // +0 and so is every flux.
+      int llenas = 1, igual = 1;
+      const float primera = m[b];
+      for (std::ptrdiff_t j = b; j < fin; ++j) {
         llenas &= (arriba[j - 1] > 0.0f) & (arriba[j] > 0.0f) & (arriba[j + 1] > 0.0f) & (m[j - 1] > 0.0f) &
                   (m[j] > 0.0f) & (m[j + 1] > 0.0f) & (abajo[j - 1] > 0.0f) & (abajo[j] > 0.0f) &
                   (abajo[j + 1] > 0.0f);
+        igual &= m[j] == primera;
+      }
+      const auto rellena = [&](float n, float flujo) __attribute__((always_inline)) {
+        for (std::ptrdiff_t j = b; j < fin; ++j) {
+          cuenta[j] = n;
+          fS[j] = fE[j] = fSE[j] = fSW[j] = flujo;
+        }
+      };
+      if (!llenas) {
+        int alguna = 0;
+        for (std::ptrdiff_t j = b - 1; j <= fin; ++j) alguna |= (arriba[j] > 0.0f) | (m[j] > 0.0f) | (abajo[j] > 0.0f);
+        if (!alguna) return rellena(0.0f, std::numeric_limits<float>::quiet_NaN());
+      } else if (igual) {
+        for (std::ptrdiff_t j = b - 1; j <= fin; ++j)
+          igual &= (arriba[j] == primera) & (m[j] == primera) & (abajo[j] == primera);
+        if (igual) return rellena(9.0f, 0.0f);
+      }
+      int dudosas = 0;
       if (llenas) {
         const Divisor nueve = divisorCuenta(9.0f);
 #pragma GCC ivdep
@@ -256,6 +314,27 @@ class BandaDifusion {
         }
       }
       if (dudosas == 0) return;
+      if (dudosas > kPocasDudosas) {
+        int quedan = 0;
+#pragma GCC ivdep
+        for (std::ptrdiff_t j = b; j < fin; ++j) {
+          const float c = positivo(m[j]);
+          const Divisor cuentaN = divisorCuenta(cuenta[j]);
+          const auto otraVez = [&](float& flujo, float vecino) __attribute__((always_inline)) {
+            bool fiable;
+            const float r = flujoRapido<kExp, true>(positivo(vecino) - c, cuentaN, kappa, fiable);
+            const bool dudosa = flujo != flujo;
+            flujo = dudosa ? r : flujo;
+            // r != r adds nothing (r is NaN where not fiable) but keeps r
+            // computed in every lane: taken only where chosen, it would be
+            // a branch, and no vector loop without AVX-512's masks.
+            return dudosa & !fiable & (r != r);
+          };
+          quedan += otraVez(fS[j], abajo[j]) + otraVez(fE[j], m[j + 1]) + otraVez(fSE[j], abajo[j + 1]) +
+                    otraVez(fSW[j], abajo[j - 1]);
+        }
+        if (quedan == 0) return;
+      }
       for (std::ptrdiff_t j = b; j < fin; ++j) {
         const float c = positivo(m[j]);
         const float nf = cuenta[j];
@@ -277,7 +356,7 @@ class BandaDifusion {
     return static_cast<float>(static_cast<double>(v) + static_cast<double>(s) * dt);
   }
 
-  [[gnu::always_inline]] void suma(std::size_t i, bool hayAnterior) const {
+  [[gnu::always_inline]] void suma(std::size_t i, bool hayAnterior) {
     if (d_.opcion == 1)
       sumaCon<true>(i, hayAnterior);
     else
@@ -285,7 +364,7 @@ class BandaDifusion {
   }
 
   template <bool kExp>
-  [[gnu::always_inline]] void sumaCon(std::size_t i, bool hayAnterior) const {
+  [[gnu::always_inline]] void sumaCon(std::size_t i, bool hayAnterior) {
     const std::size_t n1 = d_.n1, a = d_.ancho;
     const float* m = fila(i);
     const float* arriba = m - a;
@@ -297,12 +376,45 @@ class BandaDifusion {
     const float wy = d_.wy, wx = d_.wx, wd = d_.wd;
     const Divisor kappa = d_.kappa;
     const double dt = d_.delta_t;
+    // Sample j where some neighbour counts otherwise (the row's ends, zeros,
+    // the slice's first row). Toward a neighbour that counts alike the flux
+    // is still its forward one negated; toward any other it is taken anew,
+    // in lanes, by the fast conduction (over the whole range in double
+    // precision with kAmplia), NaN where that cannot vouch for it.
+    const auto mezclada = [&](std::ptrdiff_t j, auto amplia) __attribute__((always_inline)) {
+      constexpr bool kAmplia = decltype(amplia)::value;
+      const float n = cuenta[j];
+      const float c = positivo(m[j]);
+      const bool conN = hayAnterior & (n != 0.0f);
+      const Divisor cuentaN = divisorCuenta(n);
+      bool fiable;  // unread: a flux it would deny is NaN, as is one of an empty window
+      const float nN = flujoRapido<kExp, kAmplia, false>(positivo(arriba[j]) - c, cuentaN, kappa, fiable);
+      const float nW = flujoRapido<kExp, kAmplia, false>(positivo(m[j - 1]) - c, cuentaN, kappa, fiable);
+      const float nNE = flujoRapido<kExp, kAmplia, false>(positivo(arriba[j + 1]) - c, cuentaN, kappa, fiable);
+      const float nNW = flujoRapido<kExp, kAmplia, false>(positivo(arriba[j - 1]) - c, cuentaN, kappa, fiable);
+      const float fN = conN & (cuentaArriba[j] == n) ? -fSArriba[j] : nN;
+      const float fW = (n != 0.0f) & (cuenta[j - 1] == n) ? -fE[j - 1] : nW;
+      const float fNE = conN & (cuentaArriba[j + 1] == n) ? -fSWArriba[j + 1] : nNE;
+      const float fNW = conN & (cuentaArriba[j - 1] == n) ? -fSEArriba[j - 1] : nNW;
+      return actualizada(m[j], fN, fS[j], fW, fE[j], fNE, fSE[j], fSW[j], fNW, wy, wx, wd, dt);
+    };
+    // A sample whose window holds no positive sample, or which is NaN
+    // already, is NaN in every reading; any other NaN comes of a flux the
+    // fast conduction could not vouch for.
+    const auto dudosa = [&](std::ptrdiff_t j, float v) __attribute__((always_inline)) {
+      return (v != v) & (cuenta[j] != 0.0f) & (m[j] == m[j]);
+    };
     enBloques(n1, [&](std::ptrdiff_t b, std::ptrdiff_t fin) __attribute__((always_inline)) {
-      int distintas = !hayAnterior;
+      int distintas = !hayAnterior, vacias = 1;
       for (std::ptrdiff_t j = b; j < fin; ++j) {
         const float n = cuenta[j];
         distintas |= (n == 0.0f) | (cuenta[j - 1] != n) | (cuentaArriba[j] != n) | (cuentaArriba[j + 1] != n) |
                      (cuentaArriba[j - 1] != n);
+        vacias &= n == 0.0f;
+      }
+      if (vacias) {
+        std::fill(salida + b, salida + fin, std::numeric_limits<float>::quiet_NaN());
+        return;
       }
       if (!distintas) {
 #pragma GCC ivdep
@@ -311,38 +423,29 @@ class BandaDifusion {
                                   -fSEArriba[j - 1], wy, wx, wd, dt);
         return;
       }
-      // Some sample here has a neighbour that counts otherwise (the row's
-      // ends, zeros, the slice's first row). Toward a neighbour that counts
-      // alike the flux is still its forward one negated; toward any other
-      // it is taken anew, in lanes, by the fast conduction, NaN where that
-      // cannot vouch for it. A NaN flux makes the sample NaN, and such a
-      // sample is taken once more as the plain reading takes it: so are
-      // those whose fluxes are NaN of themselves, as it gives them.
       int dudosas = 0;
 #pragma GCC ivdep
       for (std::ptrdiff_t j = b; j < fin; ++j) {
-        const float n = cuenta[j];
-        const float c = positivo(m[j]);
-        const bool conN = hayAnterior & (n != 0.0f);
-        const Divisor cuentaN = divisorCuenta(n);
-        bool fiable;  // unread: a flux it would deny is NaN
-        const float nN = flujoRapido<kExp>(positivo(arriba[j]) - c, cuentaN, kappa, fiable);
-        const float nW = flujoRapido<kExp>(positivo(m[j - 1]) - c, cuentaN, kappa, fiable);
-        const float nNE =
-            flujoRapido<kExp>(positivo(arriba[j + 1]) - c, cuentaN, kappa, fiable);
-        const float nNW =
-            flujoRapido<kExp>(positivo(arriba[j - 1]) - c, cuentaN, kappa, fiable);
-        const float fN = conN & (cuentaArriba[j] == n) ? -fSArriba[j] : nN;
-        const float fW = (n != 0.0f) & (cuenta[j - 1] == n) ? -fE[j - 1] : nW;
-        const float fNE = conN & (cuentaArriba[j + 1] == n) ? -fSWArriba[j + 1] : nNE;
-        const float fNW = conN & (cuentaArriba[j - 1] == n) ? -fSEArriba[j - 1] : nNW;
-        const float v = actualizada(m[j], fN, fS[j], fW, fE[j], fNE, fSE[j], fSW[j], fNW, wy, wx, wd, dt);
+        const float v = mezclada(j, std::false_type{});
         salida[j] = v;
-        dudosas += v != v;
+        dudosas += dudosa(j, v);
       }
       if (dudosas == 0) return;
+      // Many doubtful samples again over the whole range, then the few left
+      // as the plain reading takes them.
+      if (dudosas > kPocasDudosas / 4) {
+        int quedan = 0;
+#pragma GCC ivdep
+        for (std::ptrdiff_t j = b; j < fin; ++j) {
+          const bool otraVez = dudosa(j, salida[j]);
+          const float w = mezclada(j, std::true_type{});
+          salida[j] = otraVez ? w : salida[j];
+          quedan += otraVez & (w != w);
+        }
+        if (quedan == 0) return;
+      }
       for (std::ptrdiff_t j = b; j < fin; ++j) {
-        if (!std::isnan(salida[j])) continue;
+        if (!dudosa(j, salida[j])) continue;
         const float n = cuenta[j];
         const float c = positivo(m[j]);
         const auto hacia = [&](bool igual, float suyo, float vecino) {
@@ -359,6 +462,7 @@ class BandaDifusion {
 
   PasoDifusion d_;
   Adelante anterior_, actual_;
+  uint64_t deLaBiblioteca_ = 0;
 };
 
 // The rows of one iteration with FMA: the count quotients without the

@@ -19,6 +19,8 @@ using namespace difusion_detalle;
 
 namespace {
 
+std::atomic<uint64_t> deLaBiblioteca{0};
+
 #if !OSMAVU_PLAIN_ONLY
 // The same passes compiled for processors with AVX-512 and with AVX2; each
 // performs the same operations on every value as the plain one below.
@@ -152,7 +154,8 @@ void difunde(const Registro& registro, const uint16_t* imagen, const Dimensiones
                                                wd,
                                                delta_t,
                                                !conDivisor && !pequenas[it].load(std::memory_order_relaxed),
-                                               &pequenas[it + 1]};
+                                               &pequenas[it + 1],
+                                               &deLaBiblioteca};
                        itera(paso, desde, hasta);
                      } else {
                        for (std::size_t i = desde; i < hasta; ++i) entrega(ultima + (i + 1) * ancho + 1, i);
@@ -193,6 +196,8 @@ std::vector<float> conducciones(const std::vector<float>& gradientes, int kappa,
   juego().conducciones(gradientes.data(), c.data(), c.size(), kappaF, opcion);
   return c;
 }
+
+uint64_t conduccionesDeLaBiblioteca() { return deLaBiblioteca.load(std::memory_order_relaxed); }
 
 std::vector<uint16_t> flotanteAU16(const float* valores, int cuenta) {
   const std::size_t n = cuenta > 0 ? static_cast<std::size_t>(cuenta) : 0;

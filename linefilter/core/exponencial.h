@@ -1,17 +1,21 @@
 #pragma once
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 // exp(-q) rounded to float without the library where that is provably the
-// same float. Both readings below work on 0 <= q <= 1/16, where exp(-q) lies
-// in [0.93, 1]: there the rounding boundaries around a float f are the
+// same float. The first two readings below work on 0 <= q <= 1/16 (the
+// differences of smooth slices) in single-precision lanes, the last on
+// every q in double-precision ones. On 0 <= q <= 1/16 exp(-q) lies in
+// [0.93, 1]: there the rounding boundaries around a float f are the
 // midpoints to its neighbours, 2^-25 from f (none nearer for f = 1), and the
 // library's exp, within 2^-52 of the true value, rounds to f wherever the
 // true value lies within 2^-25 - 2^-52 of f. Each reading computes an
 // estimate e with a bound on its error and vouches for f = float(e)
 // (`fiable`) only where e - f leaves room for that bound; q outside the
 // range and NaN are never vouched for. bench/exponencial_exhaustiva checks
-// every float q of the range against the library.
+// every float q of each reading's range against the library.
 
 // Without FMA, in double precision: the degree-5 polynomial interpolating
 // exp(-q) at the six Chebyshev nodes of the range is within 2 (1/64)^6 / 6!
@@ -56,4 +60,59 @@ template <bool kFma>
   } else {
     return expNegativaDoble(q, fiable);
   }
+}
+
+// a * b + c, fused where the lanes have FMA.
+template <bool kFma>
+[[gnu::always_inline]] inline double productoMas(double a, double b, double c) {
+  if constexpr (kFma)
+    return std::fma(a, b, c);
+  else
+    return a * b + c;
+}
+
+// exp(-q) for every q, in double precision, for the differences the readings
+// above cannot vouch for. Past q = 110 the float is 0 (exp(-q) < 2^-150),
+// so q is taken no further. exp(-q) = 2^k exp(r): k = -q / ln 2 rounded (by
+// the shift 1.5 * 2^52, whose low bits then hold k), r = -q - k ln 2 with
+// ln 2 in two parts, the first short enough for k times it to be exact, and
+// the subtraction exact by Sterbenz's lemma; |r| <= 0.36 even where k is
+// rounded off by one. exp(r) by its Taylor polynomial of degree 12,
+// truncated under 2^-51 relatively; with the roundings e lies within 2^-48
+// of exp(-q) relatively, the library within 2^-52, both within e 2^-44.
+// The float f = float(e) is vouched for where e - e 2^-44 and e + e 2^-44
+// round to it alike, which holds for subnormal floats and 0 as well; NaN
+// is never vouched for, nor is a negative q. Of the 2^31 floats from 0 to
+// infinity 471 are left to the library (bench/exponencial_exhaustiva).
+template <bool kFma>
+[[gnu::always_inline]] inline float expNegativaAmplia(float q, bool& fiable) {
+  // |q| taken no further than 110 on its bits, which keeps the loops free
+  // of a branch (a float comparison would be one, as the conversion after
+  // it may trap).
+  constexpr uint32_t kTope = std::bit_cast<uint32_t>(110.0f);
+  const uint32_t bits = std::bit_cast<uint32_t>(q) & 0x7fffffffu;
+  const double x = -static_cast<double>(std::bit_cast<float>(bits < kTope ? bits : kTope));
+  const double desplazado = productoMas<kFma>(x, 0x1.71547652b82fep0, 0x1.8p52);
+  const double k = desplazado - 0x1.8p52;
+  double r = productoMas<kFma>(k, -0x1.62e42fefa3800p-1, x);
+  r = productoMas<kFma>(k, -0x1.ef35793c76730p-45, r);
+  double p = 1.0 / 479001600.0;
+  p = productoMas<kFma>(p, r, 1.0 / 39916800.0);
+  p = productoMas<kFma>(p, r, 1.0 / 3628800.0);
+  p = productoMas<kFma>(p, r, 1.0 / 362880.0);
+  p = productoMas<kFma>(p, r, 1.0 / 40320.0);
+  p = productoMas<kFma>(p, r, 1.0 / 5040.0);
+  p = productoMas<kFma>(p, r, 1.0 / 720.0);
+  p = productoMas<kFma>(p, r, 1.0 / 120.0);
+  p = productoMas<kFma>(p, r, 1.0 / 24.0);
+  p = productoMas<kFma>(p, r, 1.0 / 6.0);
+  p = productoMas<kFma>(p, r, 0.5);
+  p = productoMas<kFma>(p, r, 1.0);
+  p = productoMas<kFma>(p, r, 1.0);
+  const double escala = std::bit_cast<double>((std::bit_cast<uint64_t>(desplazado) + 1023) << 52);
+  const double e = p * escala;
+  const double margen = e * 0x1p-44;
+  const float f = static_cast<float>(e);
+  fiable = (q >= 0.0f) & (static_cast<float>(e - margen) == f) & (static_cast<float>(e + margen) == f);
+  return f;
 }

@@ -186,6 +186,70 @@ TEST_P(DifusionRapida, FullWindowsBesideZerosGiveThePlainReadingsFloats) {
   }
 }
 
+// The kinds of window each take a path of their own: none positive (the air
+// around a body), some positive (the edge of a zero region), full, flat; small
+// differences, which the single-precision exponential vouches for, large
+// ones, left to the double-precision one, and those whose conduction
+// rounds to a subnormal float or to 0 (a small kappa). Every scene must
+// give the plain reading's floats, NaN where it gives NaN.
+TEST_P(DifusionRapida, GivesThePlainReadingsFloatsOnEveryKindOfScene) {
+  const Dimensiones d{150, 171};
+  const std::size_t n = static_cast<std::size_t>(d.dim0) * d.dim1;
+  std::mt19937 azar(2718);
+  const auto ruido = [&](int desde, int hasta) {
+    std::vector<uint16_t> v(n);
+    for (auto& m : v) m = static_cast<uint16_t>(desde + azar() % (hasta - desde + 1));
+    return v;
+  };
+  const auto conCeros = [&](std::vector<uint16_t> v, auto esCero) {
+    for (int i = 0; i < d.dim0; ++i)
+      for (int j = 0; j < d.dim1; ++j)
+        if (esCero(i, j)) v[static_cast<std::size_t>(i) * d.dim1 + j] = 0;
+    return v;
+  };
+  struct Escena {
+    const char* nombre;
+    std::vector<uint16_t> muestras;
+  };
+  const Escena escenas[] = {
+      {"all zero", std::vector<uint16_t>(n, 0)},
+      {"left half zero", conCeros(ruido(1, 4000), [](int, int j) { return j < 85; })},
+      {"zero squares", conCeros(ruido(1, 4000), [](int i, int j) { return (i / 9 + j / 13) % 3 == 0; })},
+      {"zero outside a disc",
+       conCeros(ruido(500, 1500), [](int i, int j) { return (i - 75) * (i - 75) + (j - 85) * (j - 85) > 60 * 60; })},
+      {"high contrast", [&] {
+         std::vector<uint16_t> v(n);
+         for (auto& m : v) m = azar() % 2 ? 20000 : 100;
+         return v;
+       }()},
+      {"uniform", std::vector<uint16_t>(n, 1000)},
+      {"flat plateau in noise", [&] {
+         std::vector<uint16_t> v = ruido(1, 4000);
+         for (int i = 20; i < 130; ++i)
+           for (int j = 10; j < 160; ++j) v[static_cast<std::size_t>(i) * d.dim1 + j] = 3000;
+         return v;
+       }()},
+      {"random 16-bit", ruido(0, 65535)},
+  };
+  for (const Escena& e : escenas) {
+    for (int opcion : {1, 2}) {
+      for (int kappa : {2000, 30}) {
+        std::vector<float> rapida, plana;
+        {
+          Captura silencio;
+          rapida = difusionAnisotropica(estandar(), e.muestras.data(), d, 5, opcion, kappa, 0.14, cocientes());
+          plana = difusionAnisotropicaReferencia(estandar(), e.muestras.data(), d, 5, opcion, kappa, 0.14);
+        }
+        ASSERT_EQ(rapida.size(), plana.size());
+        for (std::size_t i = 0; i < n; ++i)
+          ASSERT_TRUE(mismoValor(rapida[i], plana[i]))
+              << e.nombre << ", option " << opcion << ", kappa " << kappa << ", sample " << i << ": " << rapida[i]
+              << " vs " << plana[i];
+      }
+    }
+  }
+}
+
 TEST_P(DifusionRapida, WritesTheSameLinesAsThePlainReading) {
   const Dimensiones d{4, 5};
   const std::vector<uint16_t> imagen(20, 100);
