@@ -140,8 +140,13 @@ bool cruzaFondo(const uint16_t* imagen, const Dimensiones* dims, PuntoReal p, Pu
 }
 
 bool redundantes(const uint16_t* imagen, const Dimensiones* dims, const Segmento& a,
-                 const Segmento& b, int tol, const SumasFondo* sumas) {
-  const Travesia inicios(imagen, dims, {a.x1, a.y1}, {b.x1, b.y1}, tol, sumas);
+                 const Segmento& b, int tol, const SumasFondo* sumas, RecuerdoInicios* recuerdo) {
+  const PuntoReal p{a.x1, a.y1}, q{b.x1, b.y1};
+  if (recuerdo && recuerdo->recuerda(p, q, tol))
+    return !(recuerdo->cruza && Travesia(imagen, dims, {a.x2, a.y2}, {b.x2, b.y2}, tol, sumas).cruza());
+  const Travesia inicios(imagen, dims, p, q, tol, sumas);
   const Travesia finales(imagen, dims, {a.x2, a.y2}, {b.x2, b.y2}, tol, sumas);
-  return !(inicios.cruza() && finales.cruza());
+  const bool cruzan = inicios.cruza();
+  if (recuerdo) *recuerdo = {p, q, tol, cruzan, true};
+  return !(cruzan && finales.cruza());
 }

@@ -108,21 +108,24 @@ std::deque<Segmento> podaEnlazada(std::deque<Segmento> lista, Redundante redunda
   return quedan;
 }
 
+// The plain readings walk every path; the linked passes, given the sums,
+// also remember their last path between starts (RecuerdoInicios).
 auto criterio0(const uint16_t* imagen, const Dimensiones* dims, const SumasFondo* sumas = nullptr) {
-  return [=](const Segmento& si, const Segmento& sj) {
-    return claseSigno(si) * claseSigno(sj) >= 0 && redundantes(imagen, dims, si, sj, kTolerancia, sumas);
+  return [=, recuerdo = RecuerdoInicios()](const Segmento& si, const Segmento& sj) mutable {
+    return claseSigno(si) * claseSigno(sj) >= 0 &&
+           redundantes(imagen, dims, si, sj, kTolerancia, sumas, sumas ? &recuerdo : nullptr);
   };
 }
 
 auto criterio1(const Registro& registro, const uint16_t* imagen, const Dimensiones* dims, double paso,
                const SumasFondo* sumas = nullptr) {
-  return [=, &registro](const Segmento& si, const Segmento& sj) {
+  return [=, &registro, recuerdo = RecuerdoInicios()](const Segmento& si, const Segmento& sj) mutable {
     const double dTheta = std::fabs(si.angulo - sj.angulo);
     if (!(dTheta <= paso || dTheta >= kPi - paso)) return false;
     const int signo = claseSigno(si) * claseSigno(sj);
     registro.salida << "signo: " << signo << '\n';
     const int tol = signo < 0 ? kTolerancia : kToleranciaMismoSigno;
-    return redundantes(imagen, dims, si, sj, tol, sumas);
+    return redundantes(imagen, dims, si, sj, tol, sumas, sumas ? &recuerdo : nullptr);
   };
 }
 

@@ -36,15 +36,30 @@ std::deque<Segmento> optimiza0Referencia(const uint16_t* imagen, const Dimension
 std::deque<Segmento> optimiza1Referencia(const Registro& registro, const uint16_t* imagen, const Dimensiones* dims,
                                          std::deque<Segmento> segmentos, double paso);
 
-// Two segments are distinct only when both the path between their starts and
-// the path between their ends cross background.
-bool redundantes(const uint16_t* imagen, const Dimensiones* dims, const Segmento& a,
-                 const Segmento& b, int tol, const SumasFondo* sumas = nullptr);
-
 struct PuntoReal {
   double x = 0;
   double y = 0;
 };
+
+// The verdict on the last path between two starts a pass walked. A pass
+// compares one segment with each later one in turn, and those come in runs
+// cast from one start pixel: the same path, walked again and again.
+struct RecuerdoInicios {
+  bool recuerda(PuntoReal p, PuntoReal q, int t) const {
+    return lleno && p.x == desde.x && p.y == desde.y && q.x == hasta.x && q.y == hasta.y && t == tol;
+  }
+  PuntoReal desde, hasta;
+  int tol = 0;
+  bool cruza = false;
+  bool lleno = false;
+};
+
+// Two segments are distinct only when both the path between their starts and
+// the path between their ends cross background. With recuerdo, the path
+// between the starts is walked only when it is not the one last asked.
+bool redundantes(const uint16_t* imagen, const Dimensiones* dims, const Segmento& a,
+                 const Segmento& b, int tol, const SumasFondo* sumas = nullptr,
+                 RecuerdoInicios* recuerdo = nullptr);
 
 // True when more than max(tol, floor(0.2 d)) of the floor(d) samples of the
 // path from p toward q are background. With the slice's background sums,

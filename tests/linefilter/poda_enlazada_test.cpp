@@ -21,7 +21,8 @@ struct Caso {
 };
 
 // Region labels and background in blotches; segments with few distinct
-// lengths (ties) and angles (near, opposite and crossing the vertical).
+// lengths (ties) and angles (near, opposite and crossing the vertical), in
+// runs that share a start, as the rays of one start pixel do.
 Caso casoAleatorio(std::mt19937& azar, int cuantos) {
   Caso c;
   const int lado = 8 + static_cast<int>(azar() % 40);
@@ -39,8 +40,9 @@ Caso casoAleatorio(std::mt19937& azar, int cuantos) {
   for (int k = 0; k < cuantos; ++k) {
     const double a = angulos[azar() % 8];
     Segmento s(pos(azar), pos(azar), longitudes[azar() % 5], a);
-    s.x1 = pos(azar);
-    s.y1 = pos(azar);
+    const bool mismoInicio = k > 0 && azar() % 3 != 0;
+    s.x1 = mismoInicio ? c.segmentos.back().x1 : pos(azar);
+    s.y1 = mismoInicio ? c.segmentos.back().y1 : pos(azar);
     s.x2 = pos(azar);
     s.y2 = pos(azar);
     s.etiqueta = 256;
@@ -66,22 +68,30 @@ TEST_P(PodaEnlazada, KeepsWhatErasingByPositionKeepsOnRandomLists) {
   for (int caso = 0; caso < 300; ++caso) {
     const Caso c = casoAleatorio(azar, static_cast<int>(azar() % 30));
     const std::string nombre = "case " + std::to_string(caso);
-    esperaIguales(optimiza0(c.imagen.data(), &c.dims, c.segmentos),
-                  optimiza0Referencia(c.imagen.data(), &c.dims, c.segmentos), nombre + " pass 0");
-    std::string lineas, lineasPlanas;
-    std::deque<Segmento> enlazada, plana;
+    const SumasFondo sumas(c.imagen.data(), c.dims.dim0, c.dims.dim1);
+    const std::deque<Segmento> plana0 = optimiza0Referencia(c.imagen.data(), &c.dims, c.segmentos);
+    std::string lineasPlanas;
+    std::deque<Segmento> plana1;
     {
       Captura captura;
-      enlazada = optimiza1(estandar(), c.imagen.data(), &c.dims, c.segmentos, 0.05);
-      lineas = captura.texto();
-    }
-    {
-      Captura captura;
-      plana = optimiza1Referencia(estandar(), c.imagen.data(), &c.dims, c.segmentos, 0.05);
+      plana1 = optimiza1Referencia(estandar(), c.imagen.data(), &c.dims, c.segmentos, 0.05);
       lineasPlanas = captura.texto();
     }
-    esperaIguales(enlazada, plana, nombre + " pass 1");
-    ASSERT_EQ(lineas, lineasPlanas) << nombre;
+    // Without the sums, and with them (which also remembers paths between
+    // starts).
+    for (const SumasFondo* s : {static_cast<const SumasFondo*>(nullptr), &sumas}) {
+      const std::string conQue = nombre + (s ? " with sums" : "");
+      esperaIguales(optimiza0(c.imagen.data(), &c.dims, c.segmentos, s), plana0, conQue + " pass 0");
+      std::string lineas;
+      std::deque<Segmento> enlazada;
+      {
+        Captura captura;
+        enlazada = optimiza1(estandar(), c.imagen.data(), &c.dims, c.segmentos, 0.05, s);
+        lineas = captura.texto();
+      }
+      esperaIguales(enlazada, plana1, conQue + " pass 1");
+      ASSERT_EQ(lineas, lineasPlanas) << conQue;
+    }
   }
 }
 
