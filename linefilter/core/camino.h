@@ -65,7 +65,14 @@ class Camino {
       posicionesBloque(p_.y, q_.y, d_, k, ys);
       const int n = std::min(kBloque, hasta - k);
       if (sumas_) {
-        aciertos += fondoEnBits(xs, ys, n, columnas_, filas_, sumas_->bits(), sumas_->palabrasFila());
+        const int enBloque = fondoEnBits(xs, ys, n, columnas_, filas_, sumas_->bits(), sumas_->palabrasFila());
+        aciertos += enBloque;
+        if (enBloque == kBloque) {
+          const int salto = tramoDespejado(static_cast<int>(std::floor(xs[kBloque - 1])),
+                                           static_cast<int>(std::floor(ys[kBloque - 1])), k, hasta);
+          aciertos += salto;
+          k += salto;
+        }
       } else {
         for (int l = 0; l < n; ++l) aciertos += esFondo(imagen_, dims_, pisoEntero32(xs[l]), pisoEntero32(ys[l]));
       }
@@ -97,6 +104,17 @@ class Camino {
 
  private:
   double posicion(double a, double b, int k) const { return (b - a) * static_cast<double>(k) / d_ + a; }
+
+  // After a block of samples k ... k + kBloque - 1 all on background, the
+  // last one's pixel (x, y): how many samples after the block are too. The
+  // pixel of sample k + kBloque - 1 + m lies within m + 1 columns and rows
+  // of (x, y) (a unit step moves a position by at most 1 along each axis,
+  // and the computed positions stray from the line by some 1e-12), so the
+  // next despejado - 1 samples lie on the open background around it, off
+  // column 0 and row 0. None past hasta is counted.
+  int tramoDespejado(int x, int y, int k, int hasta) const {
+    return std::max(0, std::min(sumas_->despejado(x, y) - 1, hasta - (k + kBloque)));
+  }
 
   // fondo with sumas, a block in one vector of doubles: the positions by the
   // same operations as posicionesBloque, then fondoEnBits's test lane by

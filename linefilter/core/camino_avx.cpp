@@ -36,7 +36,13 @@
     const __m512i palabra = _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), dentro, indice, bits, 8);
     const __m512i bit =
         _mm512_maskz_srlv_epi64(dentro, palabra, _mm512_maskz_cvtepi32_epi64(dentro, _mm256_and_si256(ix, seisTres)));
-    aciertos += __builtin_popcount(_mm512_mask_test_epi64_mask(dentro, bit, uno));
+    const __mmask8 enFondo = _mm512_mask_test_epi64_mask(dentro, bit, uno);
+    aciertos += __builtin_popcount(enFondo);
+    if (enFondo == 0xFF) {
+      const int salto = tramoDespejado(_mm256_extract_epi32(ix, kBloque - 1), _mm256_extract_epi32(iy, kBloque - 1), k, hasta);
+      aciertos += salto;
+      k += salto;
+    }
     if (aciertos > basta) return aciertos;
   }
   return aciertos;

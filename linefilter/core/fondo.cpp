@@ -26,4 +26,55 @@ SumasFondo::SumasFondo(const uint16_t* imagen, int columnas, int filas)
       bits[x >> 6] |= static_cast<uint64_t>(fondo) << (x & 63);
     }
   }
+  despeja(r);
+}
+
+void SumasFondo::despeja(std::size_t filas) {
+  const std::size_t c = static_cast<std::size_t>(columnas_), t = kTesela;
+  // Only whole squares can be open; a slice's last partial ones are not.
+  const std::size_t tc = c / t, tr = filas / t;
+  teselasFila_ = (c + t - 1) / t;
+  teselas_.assign(std::max<std::size_t>(teselasFila_ * ((filas + t - 1) / t), 1), 0);
+  // A square is open when its kTesela rows each hold kTesela background bits.
+  for (std::size_t ty = 0; ty < tr; ++ty)
+    for (std::size_t tx = 0; tx < tc; ++tx) {
+      bool abierta = true;
+      for (std::size_t y = ty * t; y < (ty + 1) * t && abierta; ++y) {
+        const uint64_t palabra = bits_[y * palabrasFila_ + (tx * t) / 64];
+        abierta = ((palabra >> ((tx * t) & 63)) & 0xFF) == 0xFF;
+      }
+      // Distance to the squares around the slice, for a start.
+      const std::size_t borde = std::min({tx + 1, ty + 1, teselasFila_ - tx, (filas + t - 1) / t - ty, 255ul});
+      teselas_[ty * teselasFila_ + tx] = abierta ? static_cast<uint8_t>(borde) : 0;
+    }
+  // Two sweeps over the squares' eight neighbours give the distance to the
+  // nearest closed one, across or diagonally.
+  const std::size_t ancho = teselasFila_, alto = (filas + t - 1) / t;
+  const auto en = [&](std::size_t x, std::size_t y) -> uint8_t& { return teselas_[y * ancho + x]; };
+  for (std::size_t y = 0; y < alto; ++y)
+    for (std::size_t x = 0; x < ancho; ++x) {
+      uint8_t& d = en(x, y);
+      if (d == 0) continue;
+      unsigned m = d;
+      if (x > 0) m = std::min<unsigned>(m, en(x - 1, y) + 1u);
+      if (y > 0) {
+        m = std::min<unsigned>(m, en(x, y - 1) + 1u);
+        if (x > 0) m = std::min<unsigned>(m, en(x - 1, y - 1) + 1u);
+        if (x + 1 < ancho) m = std::min<unsigned>(m, en(x + 1, y - 1) + 1u);
+      }
+      d = static_cast<uint8_t>(m);
+    }
+  for (std::size_t y = alto; y-- > 0;)
+    for (std::size_t x = ancho; x-- > 0;) {
+      uint8_t& d = en(x, y);
+      if (d == 0) continue;
+      unsigned m = d;
+      if (x + 1 < ancho) m = std::min<unsigned>(m, en(x + 1, y) + 1u);
+      if (y + 1 < alto) {
+        m = std::min<unsigned>(m, en(x, y + 1) + 1u);
+        if (x + 1 < ancho) m = std::min<unsigned>(m, en(x + 1, y + 1) + 1u);
+        if (x > 0) m = std::min<unsigned>(m, en(x - 1, y + 1) + 1u);
+      }
+      d = static_cast<uint8_t>(m);
+    }
 }

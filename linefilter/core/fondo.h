@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -18,6 +19,7 @@
 class SumasFondo {
  public:
   static constexpr long long kAreaMaxima = 65535;
+  static constexpr int kTesela = 8;
 
   SumasFondo(const uint16_t* imagen, int columnas, int filas);
 
@@ -38,10 +40,29 @@ class SumasFondo {
   // Whether every word's index fits 32 bits, as vector lanes take it.
   bool indicesDe32Bits() const { return bits_.size() <= 2147483647u; }
 
+  // How far open background reaches around pixel (x, y) of the slice: every
+  // pixel within that many columns and rows of it is background. Read from
+  // squares of kTesela x kTesela pixels, so a multiple of kTesela, or 0. A
+  // walk through open background counts its samples in strides this long.
+  int despejado(int x, int y) const {
+    const std::size_t t = static_cast<std::size_t>(y / kTesela) * teselasFila_ + static_cast<std::size_t>(x / kTesela);
+    return kTesela * std::max(teselas_[t] - 1, 0);
+  }
+
  private:
+  // Fills teselas_ from the bits.
+  void despeja(std::size_t filas);
+
   int columnas_;
   std::size_t palabrasFila_;
   std::vector<uint64_t> bits_;
+  // The squares of kTesela x kTesela pixels, from the top-left corner, rows
+  // of teselasFila_: 0 for one holding a pixel that is not background or
+  // lying off the slice (closed), else how many squares away, across or
+  // diagonally, the nearest closed one lies (the squares around the slice
+  // count as closed), at most 255.
+  std::size_t teselasFila_ = 0;
+  std::vector<uint8_t> teselas_;
   // (filas + 1) rows of (columnas + 1): entry (y, x) holds the background of
   // the pixels above row y and left of column x.
   std::vector<uint16_t> sumas_;

@@ -111,6 +111,9 @@ TEST_P(CruzaFondo, AnswersAsTheSampleBySampleWalkOnRandomWalks) {
     bool lleno;
   } escenas[] = {{83, 61, 14, 30, 5, false},  {300, 260, 6, 200, 5, false}, {2, 500, 3, 400, 5, false},
                  {400, 3, 3, 300, 5, false},  {120, 90, 1, 60, 220, true},  {200, 150, 1, 60, 20, true},
+                 // Specks in open background, which walks cross in strides
+                 // up to the pixel before one.
+                 {301, 263, 60, 3, 0, false},
                  // A single row or column: every sample is off the background.
                  {300, 1, 2, 100, 5, false},  {1, 300, 2, 100, 5, false}};
   std::mt19937 azar(11);
@@ -179,6 +182,32 @@ TEST(SumasFondo, EveryBoxHoldsTheBackgroundOfItsPixels) {
     for (int y = y0; y <= y1; ++y)
       for (int x = x0; x <= x1; ++x) esperado += esFondo(l.muestras.data(), &l.dims, x, y);
     ASSERT_EQ(sumas.enCaja(x0, y0, x1, y1), esperado) << x0 << "," << y0 << " .. " << x1 << "," << y1;
+  }
+}
+
+// Every pixel within the open background's reach of a pixel is background,
+// on slices whose sides are and are not whole squares, with specks and
+// blocks of labels, and the reach is not 0 everywhere.
+TEST(SumasFondo, OpenBackgroundReachesOnlyOverBackground) {
+  std::mt19937 azar(17);
+  for (const auto& [c, r] : std::vector<std::pair<int, int>>{{64, 64}, {203, 77}, {9, 300}, {1, 40}}) {
+    Lamina l(c, r);
+    for (int k = 0; k < c * r / 400 + 1; ++k)
+      l.en(static_cast<int>(azar() % c), static_cast<int>(azar() % r)) = 256;
+    l.rectangulo(0, 0, std::min(c, 5), std::min(r, 3), 300);
+    const SumasFondo sumas(l.muestras.data(), c, r);
+    long long abierto = 0;
+    for (int y = 0; y < r; ++y)
+      for (int x = 0; x < c; ++x) {
+        const int d = sumas.despejado(x, y);
+        abierto += d;
+        for (int v = std::max(0, y - d); v <= std::min(r - 1, y + d) && d > 0; ++v)
+          for (int u = std::max(0, x - d); u <= std::min(c - 1, x + d); ++u)
+            ASSERT_TRUE(esFondo(l.muestras.data(), &l.dims, u, v)) << c << "x" << r << " from " << x << "," << y;
+        // Nor does it reach off the slice.
+        if (d > 0) ASSERT_TRUE(x - d >= 1 && y - d >= 1 && x + d < c && y + d < r) << x << "," << y;
+      }
+    if (c >= 64 && r >= 64) EXPECT_GT(abierto, 0) << c << "x" << r;
   }
 }
 
