@@ -12,15 +12,16 @@
 // fast exponential left to the library; then the geometric means. Each time
 // is the least of the rounds, the tools taking turns within a round, so
 // that a busy machine weighs on all alike.
-//   escenas_bench [--rondas N] [--escena TEXT] [lado ...]
+//   escenas_bench [--rondas N] [--escena TEXT] [--etapas] [lado ...]
 // (default: 3 rounds, every scene, 512 2048; --escena keeps the scenes
-// whose name holds TEXT)
+// whose name holds TEXT; --etapas adds where our time goes, stage by stage)
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -244,11 +245,41 @@ Medida mide(const Escena& e, int lado, int rondas) {
   return r;
 }
 
+// The stages of one followed run: each stage's elapsed time (ms), from the
+// moment the run tells it starts to the next one's start, the last to the
+// run's end (painting and the result files with it).
+std::vector<double> porEtapas(const Escena& e, int lado, const std::vector<const char*>& nombres) {
+  std::vector<double> ms(nombres.size(), 0);
+  std::vector<uint16_t> v = e.muestras;
+  Dimensiones d{lado, lado};
+  int actual = -1;
+  double desde = 0;
+  const auto cierra = [&](double t) {
+    if (actual >= 0) ms[static_cast<std::size_t>(actual)] += t - desde;
+    desde = t;
+  };
+  Seguimiento seguimiento;
+  seguimiento.avisa = [&](const char* etapa, int, int) {
+    const int i = static_cast<int>(
+        std::find_if(nombres.begin(), nombres.end(), [&](const char* n) { return std::strcmp(n, etapa) == 0; }) -
+        nombres.begin());
+    if (i == actual || i == static_cast<int>(nombres.size())) return;
+    cierra(ahora());
+    actual = i;
+  };
+  const Registro seguido{mudo().salida, mudo().avisos, nullptr, &seguimiento};
+  const std::string datos = (std::filesystem::temp_directory_path() / "trelkin_bench_data").string();
+  procesaImagen(seguido, v.data(), &d, parametrosPorDefecto(), datos);
+  cierra(ahora());
+  return ms;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int rondas = 3;
   std::string filtro;
+  bool etapas = false;
   std::vector<int> lados;
   for (int a = 1; a < argc; ++a) {
     const std::string s = argv[a];
@@ -256,6 +287,8 @@ int main(int argc, char** argv) {
       rondas = std::max(1, std::atoi(argv[++a]));
     else if (s == "--escena" && a + 1 < argc)
       filtro = argv[++a];
+    else if (s == "--etapas")
+      etapas = true;
     else if (s.rfind("--", 0) == 0)
       continue;  // the other benchmarks' options, as scripts/bench passes them
     else
@@ -288,6 +321,21 @@ int main(int argc, char** argv) {
     if (cuantas > 0)
       std::printf("\ngeometric mean of ours/LSD %.2f (processor time %.2f), worst %.2f (%.2f), over %d scenes\n",
                   std::exp(sumaLog / cuantas), std::exp(sumaLogCpu / cuantas), peor, peorCpu, cuantas);
+    if (!etapas) continue;
+    const std::vector<const char*> nombres = {kEtapaSuavizado, kEtapaGradiente, kEtapaEstiramiento, kEtapaUmbral,
+                                              kEtapaEtiquetado, kEtapaBusqueda, kEtapaPoda};
+    std::printf("\nOurs by stage, one run (ms)\n\n| scene |");
+    for (const char* n : nombres) std::printf(" %s |", n);
+    std::printf("\n|---|");
+    for (std::size_t i = 0; i < nombres.size(); ++i) std::printf("---:|");
+    std::printf("\n");
+    for (const Escena& e : escenas(lado)) {
+      if (e.nombre.find(filtro) == std::string::npos) continue;
+      std::printf("| %s |", e.nombre.c_str());
+      for (double ms : porEtapas(e, lado, nombres)) std::printf(" %.1f |", ms);
+      std::printf("\n");
+      std::fflush(stdout);
+    }
   }
   return 0;
 }
