@@ -2,11 +2,33 @@
 // (cpu.h); not built where the core is built without vector readings.
 #include <immintrin.h>
 
+#include <cmath>
+
 #include "camino.h"
+
+namespace {
+
+// How far a position taken as k * (D / d) + a, in one rounding, may stray
+// from (D k) / d + a, the walk's own, for 0 <= k <= d: some 6 units of the
+// last place of |D| + |a|, taken with room to spare. 0 where the two agree
+// exactly: D = 0, or D = +-d a whole number (its products by k are exact,
+// so its quotients are +-k, and D / d is +-1).
+double margen(double D, double a, double d) {
+  const double m = std::fabs(D);
+  if (m == 0 || (m == d && m == std::floor(m) && m < 0x1p21)) return 0;
+  return 0x1p-48 * (m + std::fabs(a)) + 0x1p-1000;
+}
+
+}  // namespace
 
 [[gnu::target("avx512f")]] int Camino::fondoAvx512(int desde, int hasta, int basta) const {
   const __m512d ax = _mm512_set1_pd(p_.x), dx = _mm512_set1_pd(q_.x - p_.x);
   const __m512d ay = _mm512_set1_pd(p_.y), dy = _mm512_set1_pd(q_.y - p_.y);
+  // The positions by a product instead of a quotient, and the margin each
+  // may stray by: where a floor would differ across it, the block's
+  // positions are taken by the quotient after all.
+  const __m512d rx = _mm512_set1_pd((q_.x - p_.x) / d_), ry = _mm512_set1_pd((q_.y - p_.y) / d_);
+  const __m512d ex = _mm512_set1_pd(margen(q_.x - p_.x, p_.x, d_)), ey = _mm512_set1_pd(margen(q_.y - p_.y, p_.y, d_));
   const __m512d d = _mm512_set1_pd(d_), cero = _mm512_setzero_pd();
   const __m512d columnas = _mm512_set1_pd(columnas_), filas = _mm512_set1_pd(filas_);
   const __m512d carril = _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7);
@@ -18,13 +40,25 @@
   for (int k = desde; k < hasta; k += kBloque) {
     const int n = std::min(kBloque, hasta - k);
     const __m512d kk = _mm512_add_pd(_mm512_set1_pd(static_cast<double>(k)), carril);
-    const __m512d x = _mm512_add_pd(_mm512_div_pd(_mm512_mul_pd(dx, kk), d), ax);
-    const __m512d y = _mm512_add_pd(_mm512_div_pd(_mm512_mul_pd(dy, kk), d), ay);
     // Every step is masked, the lanes past n and off the slice left 0 (and
     // GCC 12 then does not warn of the unmasked forms' undefined fill).
     const __mmask8 muestras = static_cast<__mmask8>((1u << n) - 1);
-    const __m512d fx = _mm512_maskz_roundscale_pd(muestras, x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
-    const __m512d fy = _mm512_maskz_roundscale_pd(muestras, y, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    constexpr int kPiso = _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC;
+    const __m512d xa = _mm512_fmadd_pd(kk, rx, ax), ya = _mm512_fmadd_pd(kk, ry, ay);
+    __m512d fx = _mm512_maskz_roundscale_pd(muestras, _mm512_sub_pd(xa, ex), kPiso);
+    __m512d fy = _mm512_maskz_roundscale_pd(muestras, _mm512_sub_pd(ya, ey), kPiso);
+    // Ordered: a lane that is not a number is taken again too.
+    const __mmask8 seguras =
+        _mm512_mask_cmp_pd_mask(_mm512_mask_cmp_pd_mask(muestras, fx,
+                                                        _mm512_maskz_roundscale_pd(muestras, _mm512_add_pd(xa, ex), kPiso),
+                                                        _CMP_EQ_OQ),
+                                fy, _mm512_maskz_roundscale_pd(muestras, _mm512_add_pd(ya, ey), kPiso), _CMP_EQ_OQ);
+    if (seguras != muestras) {
+      const __m512d x = _mm512_add_pd(_mm512_div_pd(_mm512_mul_pd(dx, kk), d), ax);
+      const __m512d y = _mm512_add_pd(_mm512_div_pd(_mm512_mul_pd(dy, kk), d), ay);
+      fx = _mm512_maskz_roundscale_pd(muestras, x, kPiso);
+      fy = _mm512_maskz_roundscale_pd(muestras, y, kPiso);
+    }
     // Ordered comparisons: a lane that is not a number is off the slice.
     __mmask8 dentro = _mm512_mask_cmp_pd_mask(muestras, fx, cero, _CMP_GT_OQ);
     dentro = _mm512_mask_cmp_pd_mask(dentro, fx, columnas, _CMP_LT_OQ);

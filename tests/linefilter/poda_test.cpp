@@ -240,6 +240,24 @@ TEST_P(CruzaFondo, SamplesOnWholeNumbersFallWhereThePlainWalkPutsThem) {
             << "d " << d << " along " << ux << "," << uy << " tol " << tol;
       }
     }
+  // Walks of whole length between pixel corners (sides of a right triangle
+  // with whole sides) put some samples on whole numbers too, where a
+  // position taken as k * (D / d) rather than (D k) / d may fall a hair
+  // short: from (1, 1) to (261, 289) sample 291 lies on column 196 exactly.
+  const std::array<std::array<int, 2>, 11> triangulos{
+      {{3, 4}, {5, 12}, {8, 15}, {7, 24}, {20, 21}, {12, 35}, {9, 40}, {28, 45}, {33, 56}, {48, 55}, {65, 72}}};
+  for (const auto& [a, b] : triangulos)
+    for (int m = 1; std::max(a, b) * m <= 400; ++m)
+      for (const PuntoReal p : {PuntoReal{1, 1}, PuntoReal{2, 5}, PuntoReal{7, 3}})
+        for (const auto& [ux, uy] : std::array<std::array<int, 2>, 2>{{{a, b}, {b, a}}}) {
+          const PuntoReal q{p.x + ux * m, p.y + uy * m};
+          for (int tol = 0; tol < 400; tol += 1) {
+            const bool esperado = cruzaFondoPlano(l, p, q, tol);
+            ASSERT_EQ(cruzaFondo(l.muestras.data(), &l.dims, p, q, tol, &sumas), esperado)
+                << "from " << p.x << "," << p.y << " to " << q.x << "," << q.y << " tol " << tol;
+            if (!esperado) break;
+          }
+        }
 }
 
 TEST_P(CruzaFondo, FirstRowAndColumnNeverCount) {
