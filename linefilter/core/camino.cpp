@@ -23,6 +23,25 @@ void posicionesBloque(double a, double b, double d, int k, double* v) {
   });
 }
 
+double margenDelProducto(double a, double b, double d) {
+  const double m = std::fabs(b - a);
+  if (m == 0 || (m == d && m == std::floor(m) && m < 0x1p21)) return 0;
+  return 0x1p-48 * (m + std::fabs(a)) + 0x1p-1000;
+}
+
+bool pisosBloque(double a, double r, double e, int k, double* v) {
+  return segunCarriles([=]() __attribute__((always_inline)) {
+    int seguros = 1;
+    for (int l = 0; l < kBloque; ++l) {
+      const double p = (static_cast<double>(k) + l) * r + a;
+      const double bajo = std::floor(p - e);
+      v[l] = bajo;
+      seguros &= bajo == std::floor(p + e);
+    }
+    return seguros != 0;
+  });
+}
+
 int fondoEnBits(const double* xs, const double* ys, int n, int columnas, int filas, const uint64_t* bits,
                 std::size_t palabras) {
   return segunCarriles([=]() __attribute__((always_inline)) {

@@ -24,6 +24,18 @@ constexpr int kBloque = 8;
 // a sample, run side by side, and no sample waits for the last one's pixel.
 void posicionesBloque(double a, double b, double d, int k, double* v);
 
+// How far a position taken as k r + a, with r = (b - a) / d, may stray from
+// the walk's own (b - a) k / d + a, for 0 <= k <= d: some 6 units of the
+// last place of |b - a| + |a|, taken with room to spare. 0 where the two
+// agree exactly: b = a, or b - a = +-d a whole number (its products by k
+// are exact, so its quotients are +-k, and r is +-1).
+double margenDelProducto(double a, double b, double d);
+
+// The floors of those positions, taken as k r + a without a division; false
+// where one might differ from the walk's, its position lying within e of a
+// whole number (or not a number).
+bool pisosBloque(double a, double r, double e, int k, double* v);
+
 // How many of n samples at (xs, ys) lie on background pixels, off column 0
 // and row 0, the background read from bits (palabras words a row). A
 // sample's pixel is the floor of its position. No branch depends on the
@@ -48,6 +60,10 @@ class Camino {
         p_(p),
         q_(q),
         d_(d),
+        rx_((q.x - p.x) / d),
+        ry_((q.y - p.y) / d),
+        ex_(margenDelProducto(p.x, q.x, d)),
+        ey_(margenDelProducto(p.y, q.y, d)),
         carriles_(sumas && sumas->indicesDe32Bits() && carriles() == Carriles::avx512) {}
 
   bool conSumas() const { return sumas_ != nullptr; }
@@ -61,8 +77,11 @@ class Camino {
     int aciertos = 0;
     double xs[kBloque], ys[kBloque];
     for (int k = desde; k < hasta; k += kBloque) {
-      posicionesBloque(p_.x, q_.x, d_, k, xs);
-      posicionesBloque(p_.y, q_.y, d_, k, ys);
+      // Floors, which is all the tests below take of a position.
+      if (!(pisosBloque(p_.x, rx_, ex_, k, xs) & pisosBloque(p_.y, ry_, ey_, k, ys))) {
+        posicionesBloque(p_.x, q_.x, d_, k, xs);
+        posicionesBloque(p_.y, q_.y, d_, k, ys);
+      }
       const int n = std::min(kBloque, hasta - k);
       if (sumas_) {
         const int enBloque = fondoEnBits(xs, ys, n, columnas_, filas_, sumas_->bits(), sumas_->palabrasFila());
@@ -116,9 +135,10 @@ class Camino {
     return std::max(0, std::min(sumas_->despejado(x, y) - 1, hasta - (k + kBloque)));
   }
 
-  // fondo with sumas, a block in one vector of doubles: the positions by the
-  // same operations as posicionesBloque, then fondoEnBits's test lane by
-  // lane, the words of the samples on the slice gathered.
+  // fondo with sumas, a block in one vector of doubles: the floors as
+  // pisosBloque takes them, or where it cannot as posicionesBloque does,
+  // then fondoEnBits's test lane by lane, the words of the samples on the
+  // slice gathered.
   int fondoAvx512(int desde, int hasta, int basta) const;  // camino_avx.cpp
 
   const uint16_t* imagen_;
@@ -127,5 +147,8 @@ class Camino {
   int columnas_, filas_;
   PuntoReal p_, q_;
   double d_;
+  // The steps of a sample's position along each axis, and the margins a
+  // position taken by them may stray by (see pisosBloque).
+  double rx_, ry_, ex_, ey_;
   bool carriles_;
 };

@@ -2,24 +2,7 @@
 // (cpu.h); not built where the core is built without vector readings.
 #include <immintrin.h>
 
-#include <cmath>
-
 #include "camino.h"
-
-namespace {
-
-// How far a position taken as k * (D / d) + a, in one rounding, may stray
-// from (D k) / d + a, the walk's own, for 0 <= k <= d: some 6 units of the
-// last place of |D| + |a|, taken with room to spare. 0 where the two agree
-// exactly: D = 0, or D = +-d a whole number (its products by k are exact,
-// so its quotients are +-k, and D / d is +-1).
-double margen(double D, double a, double d) {
-  const double m = std::fabs(D);
-  if (m == 0 || (m == d && m == std::floor(m) && m < 0x1p21)) return 0;
-  return 0x1p-48 * (m + std::fabs(a)) + 0x1p-1000;
-}
-
-}  // namespace
 
 [[gnu::target("avx512f")]] int Camino::fondoAvx512(int desde, int hasta, int basta) const {
   const __m512d ax = _mm512_set1_pd(p_.x), dx = _mm512_set1_pd(q_.x - p_.x);
@@ -27,8 +10,7 @@ double margen(double D, double a, double d) {
   // The positions by a product instead of a quotient, and the margin each
   // may stray by: where a floor would differ across it, the block's
   // positions are taken by the quotient after all.
-  const __m512d rx = _mm512_set1_pd((q_.x - p_.x) / d_), ry = _mm512_set1_pd((q_.y - p_.y) / d_);
-  const __m512d ex = _mm512_set1_pd(margen(q_.x - p_.x, p_.x, d_)), ey = _mm512_set1_pd(margen(q_.y - p_.y, p_.y, d_));
+  const __m512d rx = _mm512_set1_pd(rx_), ry = _mm512_set1_pd(ry_), ex = _mm512_set1_pd(ex_), ey = _mm512_set1_pd(ey_);
   const __m512d d = _mm512_set1_pd(d_), cero = _mm512_setzero_pd();
   const __m512d columnas = _mm512_set1_pd(columnas_), filas = _mm512_set1_pd(filas_);
   const __m512d carril = _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7);
