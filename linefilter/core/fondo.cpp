@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 SumasFondo::SumasFondo(const uint16_t* imagen, int columnas, int filas)
     : columnas_(std::max(columnas, 0)), palabrasFila_((static_cast<std::size_t>(columnas_) + 63) / 64) {
@@ -31,50 +32,36 @@ SumasFondo::SumasFondo(const uint16_t* imagen, int columnas, int filas)
 
 void SumasFondo::despeja(std::size_t filas) {
   const std::size_t c = static_cast<std::size_t>(columnas_), t = kTesela;
-  // Only whole squares can be open; a slice's last partial ones are not.
-  const std::size_t tc = c / t, tr = filas / t;
   teselasFila_ = (c + t - 1) / t;
-  teselas_.assign(std::max<std::size_t>(teselasFila_ * ((filas + t - 1) / t), 1), 0);
-  // A square is open when its kTesela rows each hold kTesela background bits.
-  for (std::size_t ty = 0; ty < tr; ++ty)
-    for (std::size_t tx = 0; tx < tc; ++tx) {
+  const std::size_t alto = (filas + t - 1) / t;
+  teselas_.assign(std::max<std::size_t>(teselasFila_ * alto, 1), 0);
+  // A square is open when its kTesela rows each hold kTesela background
+  // bits; a slice's last partial squares are not. Its distance to the
+  // squares around the slice, for a start.
+  for (std::size_t ty = 0; ty < filas / t; ++ty)
+    for (std::size_t tx = 0; tx < c / t; ++tx) {
       bool abierta = true;
-      for (std::size_t y = ty * t; y < (ty + 1) * t && abierta; ++y) {
-        const uint64_t palabra = bits_[y * palabrasFila_ + (tx * t) / 64];
-        abierta = ((palabra >> ((tx * t) & 63)) & 0xFF) == 0xFF;
-      }
-      // Distance to the squares around the slice, for a start.
-      const std::size_t borde = std::min({tx + 1, ty + 1, teselasFila_ - tx, (filas + t - 1) / t - ty, 255ul});
+      for (std::size_t y = ty * t; y < (ty + 1) * t && abierta; ++y)
+        abierta = ((bits_[y * palabrasFila_ + tx * t / 64] >> (tx * t % 64)) & 0xFF) == 0xFF;
+      const std::size_t borde = std::min({tx + 1, ty + 1, teselasFila_ - tx, alto - ty, std::size_t{255}});
       teselas_[ty * teselasFila_ + tx] = abierta ? static_cast<uint8_t>(borde) : 0;
     }
-  // Two sweeps over the squares' eight neighbours give the distance to the
-  // nearest closed one, across or diagonally.
-  const std::size_t ancho = teselasFila_, alto = (filas + t - 1) / t;
-  const auto en = [&](std::size_t x, std::size_t y) -> uint8_t& { return teselas_[y * ancho + x]; };
-  for (std::size_t y = 0; y < alto; ++y)
-    for (std::size_t x = 0; x < ancho; ++x) {
-      uint8_t& d = en(x, y);
-      if (d == 0) continue;
-      unsigned m = d;
-      if (x > 0) m = std::min<unsigned>(m, en(x - 1, y) + 1u);
-      if (y > 0) {
-        m = std::min<unsigned>(m, en(x, y - 1) + 1u);
-        if (x > 0) m = std::min<unsigned>(m, en(x - 1, y - 1) + 1u);
-        if (x + 1 < ancho) m = std::min<unsigned>(m, en(x + 1, y - 1) + 1u);
-      }
-      d = static_cast<uint8_t>(m);
+  // Two sweeps, each over the four neighbours already swept, give the
+  // distance to the nearest closed square, across or diagonally.
+  const long ancho = static_cast<long>(teselasFila_), altoL = static_cast<long>(alto);
+  const auto barre = [&](long x, long y, long s) {
+    uint8_t& d = teselas_[static_cast<std::size_t>(y * ancho + x)];
+    if (d == 0) return;
+    unsigned m = d;
+    for (const auto& [dx, dy] : {std::pair{-s, 0L}, {0L, -s}, {-s, -s}, {s, -s}}) {
+      const long u = x + dx, v = y + dy;
+      if (u >= 0 && u < ancho && v >= 0 && v < altoL)
+        m = std::min(m, teselas_[static_cast<std::size_t>(v * ancho + u)] + 1u);
     }
-  for (std::size_t y = alto; y-- > 0;)
-    for (std::size_t x = ancho; x-- > 0;) {
-      uint8_t& d = en(x, y);
-      if (d == 0) continue;
-      unsigned m = d;
-      if (x + 1 < ancho) m = std::min<unsigned>(m, en(x + 1, y) + 1u);
-      if (y + 1 < alto) {
-        m = std::min<unsigned>(m, en(x, y + 1) + 1u);
-        if (x + 1 < ancho) m = std::min<unsigned>(m, en(x + 1, y + 1) + 1u);
-        if (x > 0) m = std::min<unsigned>(m, en(x - 1, y + 1) + 1u);
-      }
-      d = static_cast<uint8_t>(m);
-    }
+    d = static_cast<uint8_t>(m);
+  };
+  for (long y = 0; y < altoL; ++y)
+    for (long x = 0; x < ancho; ++x) barre(x, y, 1);
+  for (long y = altoL - 1; y >= 0; --y)
+    for (long x = ancho - 1; x >= 0; --x) barre(x, y, -1);
 }
