@@ -44,6 +44,16 @@ QByteArray bytesDe(const QString& ruta) {
 
 const char* const kResultados[] = {"dataLen.dat", "dataAng.dat", "histoLen.dat", "histoAng.dat"};
 
+// The picture the window shows, and the one it should show of `corte`, a
+// slice of the painted volume, through the grey window 0…65535.
+std::pair<QImage, QImage> mostradaYEsperada(const Visualizador& ventana, const Muestras<uint16_t>& corte) {
+  const auto geometria = ventana.cuboProcesado()->geometria();
+  const Imagen16 buffer{std::vector<uint16_t>(corte.begin(), corte.end()), geometria->ancho(), geometria->alto()};
+  const QImage mostrada = ventana.findChild<QLabel*>(QStringLiteral("etiquetaImagen"))->pixmap().toImage();
+  return {mostrada.convertToFormat(QImage::Format_RGB32),
+          renderizaVentana(buffer, 0, 65535).convertToFormat(QImage::Format_RGB32)};
+}
+
 // What a start with the built filter library takes: a working folder with
 // ./data, where the filter writes its result files, current until vuelve()
 // or the end of the test; and the window's options on the sample volume,
@@ -116,10 +126,8 @@ class Arranque : public QObject {
     QCOMPARE(ventana.vista().inferior(), 0);
     QCOMPARE(ventana.vista().superior(), 65535);
     QCOMPARE(procesado->corteActual(), 0);
-    Imagen16 buffer{std::vector<uint16_t>(pintado.begin(), pintado.end()), ancho, alto};
-    const QImage mostrada = ventana.findChild<QLabel*>(QStringLiteral("etiquetaImagen"))->pixmap().toImage();
-    QCOMPARE(mostrada.convertToFormat(QImage::Format_RGB32),
-             renderizaVentana(buffer, 0, 65535).convertToFormat(QImage::Format_RGB32));
+    const auto [mostrada, esperada] = mostradaYEsperada(ventana, pintado);
+    QCOMPARE(mostrada, esperada);
   }
 
   // Manual mode with the built library: five edge points clicked on the
@@ -167,12 +175,8 @@ class Arranque : public QObject {
     // The second run painted over the first run's result.
     const Muestras<uint16_t> segunda = ventana.cuboProcesado()->corte(0)->comoUShort();
     QVERIFY(!std::equal(trasArranque.begin(), trasArranque.end(), segunda.begin()));
-    const int ancho = ventana.cuboProcesado()->geometria()->ancho();
-    const int alto = ventana.cuboProcesado()->geometria()->alto();
-    Imagen16 buffer{std::vector<uint16_t>(segunda.begin(), segunda.end()), ancho, alto};
-    const QImage mostrada = ventana.findChild<QLabel*>(QStringLiteral("etiquetaImagen"))->pixmap().toImage();
-    QCOMPARE(mostrada.convertToFormat(QImage::Format_RGB32),
-             renderizaVentana(buffer, 0, 65535).convertToFormat(QImage::Format_RGB32));
+    const auto [mostrada, esperada] = mostradaYEsperada(ventana, segunda);
+    QCOMPARE(mostrada, esperada);
   }
 
   // What the detector found is drawn over the slice it was run on, from its
