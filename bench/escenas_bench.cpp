@@ -25,9 +25,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
-#include <iostream>
 #include <limits>
-#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -39,22 +37,10 @@
 #include "dicom.h"
 #include "difusion.h"
 #include "escenas.h"
+#include "mudo.h"
 #include "pipeline.h"
 
 namespace {
-
-class Descarte : public std::streambuf {
- protected:
-  int overflow(int c) override { return c; }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
-
-const Registro& mudo() {
-  static Descarte descarte;
-  static std::ostream nada(&descarte);
-  static const Registro registro{nada, nada};
-  return registro;
-}
 
 MapaParametros parametrosPorDefecto() {
   return {{"nIts", "25"},     {"s", "1"},         {"w", "2"},           {"th", "150"},

@@ -10,9 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <iostream>
 #include <map>
-#include <streambuf>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,25 +20,12 @@
 #include "etiquetado.h"
 #include "estadisticas.h"
 #include "gradiente.h"
+#include "mudo.h"
 #include "normalizacion.h"
 #include "pipeline.h"
 #include "segmentos.h"
 
 namespace {
-
-class Descarte : public std::streambuf {
- protected:
-  int overflow(int c) override { return c; }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
-
-// The detector's lines dropped: a sink whose streams write nowhere.
-const Registro& mudo() {
-  static Descarte descarte;
-  static std::ostream nada(&descarte);
-  static const Registro registro{nada, nada};
-  return registro;
-}
 
 // The detection's parameters of an untouched dialog, as the calls below
 // take them.

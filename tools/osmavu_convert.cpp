@@ -22,6 +22,7 @@
 #include "errores_escritura.h"
 #include "escritor_analyze.h"
 #include "guardado_imagenes.h"
+#include "linea_ordenes.h"
 #include "observador.h"
 
 namespace {
@@ -63,12 +64,9 @@ constexpr const char* kUso =
     "or an output could not be written (no half-written Analyze pair is left);\n"
     "2 for a usage error.\n";
 
-constexpr const char* kExtensionesImagen[] = {".png", ".bmp", ".tif", ".ppm", ".xbm", ".xpm"};
+const LineaOrdenes kLinea{"osmavu-convert", kUso, true};
 
-int uso(const std::string& motivo) {
-  std::fprintf(stderr, "osmavu-convert: %s\n%s", motivo.c_str(), kUso);
-  return 2;
-}
+constexpr const char* kExtensionesImagen[] = {".png", ".bmp", ".tif", ".ppm", ".xbm", ".xpm"};
 
 void informa(const std::string& ruta, const std::string& motivo) {
   std::cout.flush();
@@ -126,44 +124,37 @@ int main(int argc, char** argv) {
     const std::string a = argv[i];
     std::string valor;
     bool falta = false;
-    if (opciones && (a == "--help" || a == "-h")) {
-      std::fputs(kUso, stdout);
-      return 0;
-    }
-    if (opciones && a == "--version") {
-      std::fputs("osmavu-convert " OSMAVU_VERSION "\n", stdout);
-      return 0;
-    }
+    if (opciones && kLinea.respondeAyudaOVersion(a)) return 0;
     if (opciones && a == "--folder") {
       carpeta = true;
     } else if (opciones && opcionConValor(argc, argv, i, "--type", valor, falta)) {
-      if (falta) return uso("--type needs one of c, u, s, f");
+      if (falta) return kLinea.errorDeUso("--type needs one of c, u, s, f");
       if (valor.size() != 1 || std::string("cusf").find(valor[0]) == std::string::npos)
-        return uso("--type takes c, u, s or f, not \"" + valor + "\"");
+        return kLinea.errorDeUso("--type takes c, u, s or f, not \"" + valor + "\"");
       tipo = valor[0];
       hayTipo = true;
     } else if (opciones && opcionConValor(argc, argv, i, "--window", valor, falta)) {
-      if (falta) return uso("--window needs L:U");
+      if (falta) return kLinea.errorDeUso("--window needs L:U");
       if (!leeVentana(valor, inferior, superior))
-        return uso("--window takes L:U, two whole numbers from 0 to 65535, not \"" + valor + "\"");
+        return kLinea.errorDeUso("--window takes L:U, two whole numbers from 0 to 65535, not \"" + valor + "\"");
       hayVentana = true;
     } else if (opciones && a == "--") {
       opciones = false;
     } else if (opciones && a.size() > 1 && a[0] == '-') {
-      return uso("unknown option " + a);
+      return kLinea.errorDeUso("unknown option " + a);
     } else {
       rutas << QString::fromLocal8Bit(argv[i]);
     }
   }
-  if (rutas.size() < 2) return uso(rutas.isEmpty() ? "no INPUT and no OUTPUT given" : "no OUTPUT given");
+  if (rutas.size() < 2) return kLinea.errorDeUso(rutas.isEmpty() ? "no INPUT and no OUTPUT given" : "no OUTPUT given");
   const QString salida = rutas.takeLast();
-  if (carpeta && rutas.size() != 1) return uso("--folder takes exactly one INPUT");
+  if (carpeta && rutas.size() != 1) return kLinea.errorDeUso("--folder takes exactly one INPUT");
   const bool nifti = esNombreNifti(salida);
   const bool analyze = nifti || esNombreAnalyze(salida);
   if (!analyze && !esExtensionImagen(salida))
-    return uso("OUTPUT must contain .hdr or end in .nii, .nii.gz, .png, .bmp, .tif, .ppm, .xbm or .xpm");
-  if (analyze && hayVentana) return uso("--window applies to picture output only");
-  if (!analyze && hayTipo) return uso("--type applies to Analyze output only");
+    return kLinea.errorDeUso("OUTPUT must contain .hdr or end in .nii, .nii.gz, .png, .bmp, .tif, .ppm, .xbm or .xpm");
+  if (analyze && hayVentana) return kLinea.errorDeUso("--window applies to picture output only");
+  if (!analyze && hayTipo) return kLinea.errorDeUso("--type applies to Analyze output only");
 
   ObservadorTerminal observador("osmavu-convert");
   VolumenAbierto abierto;

@@ -23,6 +23,7 @@
 #include "carpeta.h"
 #include "companion.h"
 #include "errores.h"
+#include "linea_ordenes.h"
 #include "observador.h"
 
 namespace {
@@ -44,6 +45,8 @@ constexpr const char* kUso =
     "\n"
     "Slices are written one after the other, each in storage order (x * height + y).\n"
     "Exit status: 0 when a display volume was produced, 1 when not, 2 for a usage error.\n";
+
+const LineaOrdenes kLinea{"osmavu-info", kUso};
 
 // --- JSON ------------------------------------------------------------------
 
@@ -201,11 +204,6 @@ bool escribeCrudo(const std::string& ruta, const Cubo& v, bool propio, std::stri
   return bien;
 }
 
-int uso(const char* motivo) {
-  std::fprintf(stderr, "osmavu-info: %s\n%s", motivo, kUso);
-  return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -215,31 +213,24 @@ int main(int argc, char** argv) {
   bool opciones = true;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (opciones && a == "--help") {
-      std::fputs(kUso, stdout);
-      return 0;
-    }
-    if (opciones && a == "--version") {
-      std::fputs("osmavu-info " OSMAVU_VERSION "\n", stdout);
-      return 0;
-    }
+    if (opciones && kLinea.respondeAyudaOVersion(a)) return 0;
     if (opciones && a == "--json") {
       json = true;
     } else if (opciones && a == "--folder") {
       carpeta = true;
     } else if (opciones && (a == "--raw-read" || a == "--raw-display")) {
-      if (i + 1 >= argc) return uso((a + " needs a FILE").c_str());
+      if (i + 1 >= argc) return kLinea.errorDeUso(a + " needs a FILE");
       (a == "--raw-read" ? crudoLeido : crudoDisplay) = argv[++i];
     } else if (opciones && a == "--") {
       opciones = false;
     } else if (opciones && a.size() > 1 && a[0] == '-') {
-      return uso(("unknown option " + a).c_str());
+      return kLinea.errorDeUso("unknown option " + a);
     } else {
       rutas << QString::fromLocal8Bit(argv[i]);
     }
   }
-  if (rutas.isEmpty()) return uso("no PATH given");
-  if (carpeta && rutas.size() != 1) return uso("--folder takes exactly one PATH");
+  if (rutas.isEmpty()) return kLinea.errorDeUso("no PATH given");
+  if (carpeta && rutas.size() != 1) return kLinea.errorDeUso("--folder takes exactly one PATH");
 
   ObservadorTerminal observador("osmavu-info");
   std::shared_ptr<Borde> borde;

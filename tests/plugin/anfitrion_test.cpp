@@ -93,22 +93,32 @@ class AnfitrionTest : public QObject {
   QString ajeno = QStringLiteral(FILTRO_AJENO);
   QString inicial;
 
-  // Run the real library through the host in a fresh working folder with
-  // ./data; returns what it printed and leaves the results in `carpeta`/data.
-  QByteArray ejecutaReal(Volumen& v, const QString& carpeta, Guion::Accion accion = Guion::pulsaRun,
-                         bool* resultado = nullptr, QString* error = nullptr) {
+  // One run of the real library through the host.
+  struct Corrida {
+    bool ok = false;
+    QString error;
+    QByteArray salida;  // what it printed
+    // Its message boxes' texts, and the window each was shown over.
+    QStringList mensajes;
+    QList<QWidget*> padresMensajes;
+  };
+
+  // Runs the real library through the host over `padre`, its dialog driven
+  // by `accion`, in the working folder `carpeta` with ./data made, where the
+  // results are left.
+  Corrida ejecutaReal(Volumen& v, const QString& carpeta, Guion::Accion accion = Guion::pulsaRun,
+                      QWidget* padre = nullptr) {
     QDir().mkpath(carpeta + QStringLiteral("/data"));
     QDir::setCurrent(carpeta);
-    QString e;
-    bool ok = false;
+    Corrida c;
     Guion guion(std::move(accion));
-    const QByteArray salida = capturaSalida([&] {
-      ok = aplicaFiltro(*v.cubo, v.vista, QStringLiteral("scan.hdr"), "a", trelkinFull, nullptr, &e);
+    c.salida = capturaSalida([&] {
+      c.ok = aplicaFiltro(*v.cubo, v.vista, QStringLiteral("scan.hdr"), "a", trelkinFull, padre, &c.error);
     });
     QDir::setCurrent(inicial);
-    if (resultado) *resultado = ok;
-    if (error) *error = e;
-    return salida;
+    c.mensajes = guion.mensajes;
+    c.padresMensajes = guion.padresMensajes;
+    return c;
   }
 
  private slots:
@@ -296,10 +306,8 @@ class AnfitrionTest : public QObject {
           d.findChild<QCheckBox*>(n)->setChecked(false);
         Guion::pulsaRun(d);
       };
-    bool ok = false;
-    QString error;
-    const QByteArray salida = ejecutaReal(v, dir.path() + "/plugin", accion, &ok, &error);
-    QVERIFY2(ok, qPrintable(error));
+    const Corrida corrida = ejecutaReal(v, dir.path() + "/plugin", accion);
+    QVERIFY2(corrida.ok, qPrintable(corrida.error));
 
     ValoresDialogo valores;
     if (todasApagadas) valores.suavizado = valores.gradiente = valores.umbralizacion = valores.deteccion = false;
@@ -311,7 +319,7 @@ class AnfitrionTest : public QObject {
       ejecutaPipeline(Registro{std::cout, std::cerr}, esperado.data(), &dims,
                       construyeMapa({{"modality", "CT"}}, {}, valores), QFile::encodeName(referencia).toStdString());
     });
-    QCOMPARE(salida, salidaEsperada);
+    QCOMPARE(corrida.salida, salidaEsperada);
     QCOMPARE(v.muestras(0), esperado);
     QCOMPARE(v.muestras(1), segunda);
     QVERIFY(contenido(dir.path() + "/plugin/data") == contenido(referencia));
@@ -324,11 +332,9 @@ class AnfitrionTest : public QObject {
   void closingTheDialogAbandonsTheRealRun() {
     QTemporaryDir dir;
     Volumen v(8, 6, 1);
-    bool ok = false;
-    QString error;
-    const QByteArray salida = ejecutaReal(v, dir.path(), Guion::cierra, &ok, &error);
-    QVERIFY(ok);
-    QVERIFY(salida.isEmpty());
+    const Corrida corrida = ejecutaReal(v, dir.path(), Guion::cierra);
+    QVERIFY(corrida.ok);
+    QVERIFY(corrida.salida.isEmpty());
     QVERIFY(v.intacto());
     QVERIFY(contenido(dir.path() + "/data").empty());
   }
@@ -341,16 +347,11 @@ class AnfitrionTest : public QObject {
     QWidget ventana;
     // A folder where a file should be: no one, root included, can write it.
     for (const char* f : {"dataLen.dat", "histoAng.dat"}) QVERIFY(QDir().mkpath(dir.path() + "/data/" + f));
-    QDir::setCurrent(dir.path());
-    Guion guion;
-    QString error;
-    bool ok = false;
-    capturaSalida([&] { ok = aplicaFiltro(*v.cubo, v.vista, "f", "a", trelkinFull, &ventana, &error); });
-    QDir::setCurrent(inicial);
-    QVERIFY2(ok, qPrintable(error));
-    QCOMPARE(guion.mensajes.size(), 1);
-    QCOMPARE(guion.padresMensajes[0], &ventana);
-    const QString texto = guion.mensajes[0];
+    const Corrida corrida = ejecutaReal(v, dir.path(), Guion::pulsaRun, &ventana);
+    QVERIFY2(corrida.ok, qPrintable(corrida.error));
+    QCOMPARE(corrida.mensajes.size(), 1);
+    QCOMPARE(corrida.padresMensajes[0], &ventana);
+    const QString texto = corrida.mensajes[0];
     QVERIFY2(texto.contains("Can't write: ") && texto.contains("/dataLen.dat") && texto.contains("/histoAng.dat"),
              qPrintable(texto));
     QVERIFY2(!texto.contains("dataAng.dat"), qPrintable(texto));
@@ -377,20 +378,16 @@ class AnfitrionTest : public QObject {
     Volumen v(4, 4, 1);
     bool segunda = true;
     QString errorSegunda;
-    Guion guion([&](QDialog& d) {
+    QTemporaryDir dir;
+    const Corrida corrida = ejecutaReal(v, dir.path(), [&](QDialog& d) {
       segunda = aplicaFiltro(*v.cubo, v.vista, "f", "a", prueba, nullptr, &errorSegunda);
       Guion::pulsaRun(d);
     });
-    QString error;
-    bool ok = false;
-    QTemporaryDir dir;
-    QDir::setCurrent(dir.path());
-    capturaSalida([&] { ok = aplicaFiltro(*v.cubo, v.vista, "f", "a", trelkinFull, nullptr, &error); });
-    QDir::setCurrent(inicial);
-    QVERIFY2(ok, qPrintable(error));
+    QVERIFY2(corrida.ok, qPrintable(corrida.error));
     QVERIFY(!segunda);
     QCOMPARE(errorSegunda, QStringLiteral("A filter run is already under way."));
-    QVERIFY(aplicaFiltro(*v.cubo, v.vista, "f", "a", prueba, nullptr, &error));
+    QString error;
+    QVERIFY2(aplicaFiltro(*v.cubo, v.vista, "f", "a", prueba, nullptr, &error), qPrintable(error));
   }
 
   // A long run shows its progress over the window, and Cancel there stops
@@ -463,18 +460,12 @@ class AnfitrionTest : public QObject {
     atributos.set("th", "abc");
     Volumen v(48, 40, 1, atributos, true);
     QWidget ventana;
-    QDir().mkpath(dir.path() + "/data");
-    QDir::setCurrent(dir.path());
-    Guion guion;
-    QString error;
-    bool ok = true;
-    capturaSalida([&] { ok = aplicaFiltro(*v.cubo, v.vista, "f", "a", trelkinFull, &ventana, &error); });
-    QDir::setCurrent(inicial);
-    QVERIFY(!ok);
-    QCOMPARE(error, QStringLiteral("invalid stoi argument"));
-    QCOMPARE(guion.mensajes.size(), 1);
-    QVERIFY(guion.mensajes[0].contains(QStringLiteral("invalid stoi argument")));
-    QCOMPARE(guion.padresMensajes[0], &ventana);
+    const Corrida corrida = ejecutaReal(v, dir.path(), Guion::pulsaRun, &ventana);
+    QVERIFY(!corrida.ok);
+    QCOMPARE(corrida.error, QStringLiteral("invalid stoi argument"));
+    QCOMPARE(corrida.mensajes.size(), 1);
+    QVERIFY(corrida.mensajes[0].contains(QStringLiteral("invalid stoi argument")));
+    QCOMPARE(corrida.padresMensajes[0], &ventana);
     QVERIFY(v.intacto());
   }
 
@@ -511,12 +502,10 @@ class AnfitrionTest : public QObject {
 
     Volumen v(std::move(trabajo));
     const std::vector<uint16_t> segunda = v.muestras(1);
-    bool ok = false;
-    QString error;
-    const QByteArray salidaPlugin = ejecutaReal(v, dir.path() + "/plugin", Guion::pulsaRun, &ok, &error);
-    QVERIFY2(ok, qPrintable(error));
-    QVERIFY(salidaPlugin.contains("Line Detection"));
-    QCOMPARE(salidaTool, salidaPlugin);
+    const Corrida corrida = ejecutaReal(v, dir.path() + "/plugin");
+    QVERIFY2(corrida.ok, qPrintable(corrida.error));
+    QVERIFY(corrida.salida.contains("Line Detection"));
+    QCOMPARE(salidaTool, corrida.salida);
     const auto ficheros = contenido(dir.path() + "/plugin/data");
     QCOMPARE(ficheros.size(), std::size_t(4));
     QVERIFY(contenido(dir.path() + "/tool") == ficheros);
@@ -551,11 +540,9 @@ class AnfitrionTest : public QObject {
     QCOMPARE(tool.exitCode(), 0);
     const QByteArray salidaTool = tool.readAllStandardOutput();
 
-    bool ok = false;
-    QString error;
-    const QByteArray salidaPlugin = ejecutaReal(v, dir.path() + "/plugin", Guion::pulsaRun, &ok, &error);
-    QVERIFY2(ok, qPrintable(error));
-    QCOMPARE(salidaTool, salidaPlugin);
+    const Corrida corrida = ejecutaReal(v, dir.path() + "/plugin");
+    QVERIFY2(corrida.ok, qPrintable(corrida.error));
+    QCOMPARE(salidaTool, corrida.salida);
     QVERIFY(contenido(dir.path() + "/tool") == contenido(dir.path() + "/plugin/data"));
     QFile pintado(dir.path() + "/salida.raw");
     QVERIFY(pintado.open(QIODevice::ReadOnly));

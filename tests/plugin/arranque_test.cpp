@@ -44,6 +44,32 @@ QByteArray bytesDe(const QString& ruta) {
 
 const char* const kResultados[] = {"dataLen.dat", "dataAng.dat", "histoLen.dat", "histoAng.dat"};
 
+// The picture the window shows, and the one it should show of `corte`, a
+// slice of the painted volume, through the grey window 0…65535.
+std::pair<QImage, QImage> mostradaYEsperada(const Visualizador& ventana, const Muestras<uint16_t>& corte) {
+  const auto geometria = ventana.cuboProcesado()->geometria();
+  const Imagen16 buffer{std::vector<uint16_t>(corte.begin(), corte.end()), geometria->ancho(), geometria->alto()};
+  const QImage mostrada = ventana.findChild<QLabel*>(QStringLiteral("etiquetaImagen"))->pixmap().toImage();
+  return {mostrada.convertToFormat(QImage::Format_RGB32),
+          renderizaVentana(buffer, 0, 65535).convertToFormat(QImage::Format_RGB32)};
+}
+
+// What a start with the built filter library takes: a working folder with
+// ./data, where the filter writes its result files, current until vuelve()
+// or the end of the test; and the window's options on the sample volume,
+// its questions answered from `dialogos`.
+struct Trabajo : CarpetaDePrueba {
+  Trabajo() {
+    if (isValid()) QDir(path()).mkdir(QStringLiteral("data"));
+    opciones.rutaPlugin = QStringLiteral(TRELKIN_FULL);
+    opciones.ficherosIniciales = {QStringLiteral(MUESTRA_HDR)};
+  }
+  bool listo() const { return isValid() && QFileInfo(filePath(QStringLiteral("data"))).isDir(); }
+
+  std::shared_ptr<DialogosGuion> dialogos = std::make_shared<DialogosGuion>();
+  OpcionesVisualizador opciones = opcionesPrueba(dialogos);
+};
+
 }  // namespace
 
 class Arranque : public QObject {
@@ -55,24 +81,15 @@ class Arranque : public QObject {
   void init() { QSettings(QStringLiteral("osmavu"), QStringLiteral("trelkinFull")).clear(); }
 
   void muestraLaPrimeraRodajaPintadaYEscribeLosResultados() {
-    QTemporaryDir trabajo;
-    QVERIFY(trabajo.isValid());
-    QVERIFY(QDir(trabajo.path()).mkdir(QStringLiteral("data")));
-    const QString anterior = QDir::currentPath();
-    QDir::setCurrent(trabajo.path());
-
-    auto dialogos = std::make_shared<DialogosGuion>();
-    OpcionesVisualizador opciones = opcionesPrueba(dialogos);
-    opciones.rutaPlugin = QStringLiteral(TRELKIN_FULL);
-    opciones.ficherosIniciales = {QStringLiteral(MUESTRA_HDR)};
-
+    Trabajo trabajo;
+    QVERIFY(trabajo.listo());
     Guion guion;  // presses "Run" in the parameter dialog
-    Visualizador ventana(nullptr, opciones);
-    QDir::setCurrent(anterior);
+    Visualizador ventana(nullptr, trabajo.opciones);
+    trabajo.vuelve();
 
     QCOMPARE(guion.dialogos, 1);
-    QCOMPARE(dialogos->cuenta(QStringLiteral("aviso")), 0);
-    QCOMPARE(dialogos->cuenta(QStringLiteral("error")), 0);
+    QCOMPARE(trabajo.dialogos->cuenta(QStringLiteral("aviso")), 0);
+    QCOMPARE(trabajo.dialogos->cuenta(QStringLiteral("error")), 0);
     QVERIFY(guion.mensajes.isEmpty());
 
     // The same run straight through the detector, on the display volume's
@@ -109,33 +126,24 @@ class Arranque : public QObject {
     QCOMPARE(ventana.vista().inferior(), 0);
     QCOMPARE(ventana.vista().superior(), 65535);
     QCOMPARE(procesado->corteActual(), 0);
-    Imagen16 buffer{std::vector<uint16_t>(pintado.begin(), pintado.end()), ancho, alto};
-    const QImage mostrada = ventana.findChild<QLabel*>(QStringLiteral("etiquetaImagen"))->pixmap().toImage();
-    QCOMPARE(mostrada.convertToFormat(QImage::Format_RGB32),
-             renderizaVentana(buffer, 0, 65535).convertToFormat(QImage::Format_RGB32));
+    const auto [mostrada, esperada] = mostradaYEsperada(ventana, pintado);
+    QCOMPARE(mostrada, esperada);
   }
 
   // Manual mode with the built library: five edge points clicked on the
   // picture and a right click run the filter a second time, through its own
   // dialog, and the painted slice is shown again.
   void cincoPuntosYUnClicDerechoFiltranDeNuevo() {
-    QTemporaryDir trabajo;
-    QVERIFY(trabajo.isValid());
-    QVERIFY(QDir(trabajo.path()).mkdir(QStringLiteral("data")));
-    const QString anterior = QDir::currentPath();
-    QDir::setCurrent(trabajo.path());
+    Trabajo trabajo;
+    QVERIFY(trabajo.listo());
     for (const char* n : {"a.tif", "b.png"}) QFile(trabajo.filePath(QLatin1String(n))).open(QIODevice::WriteOnly);
-
-    auto dialogos = std::make_shared<DialogosGuion>();
-    dialogos->avisos.push_back(true);
-    dialogos->modos.push_back(Dialogos::Modo::manual);
-    dialogos->ficheros.push_back({QStringLiteral(MUESTRA_HDR)});
-    OpcionesVisualizador opciones = opcionesPrueba(dialogos);
-    opciones.rutaPlugin = QStringLiteral(TRELKIN_FULL);
-    opciones.ficherosIniciales = {trabajo.filePath("a.tif"), trabajo.filePath("b.png")};
+    trabajo.opciones.ficherosIniciales = {trabajo.filePath("a.tif"), trabajo.filePath("b.png")};
+    trabajo.dialogos->avisos.push_back(true);
+    trabajo.dialogos->modos.push_back(Dialogos::Modo::manual);
+    trabajo.dialogos->ficheros.push_back({QStringLiteral(MUESTRA_HDR)});
 
     Guion guion;
-    Visualizador ventana(nullptr, opciones);
+    Visualizador ventana(nullptr, trabajo.opciones);
     QCOMPARE(ventana.modoApertura(), std::string("m"));
     QCOMPARE(guion.dialogos, 1);
     const Muestras<uint16_t> primera = ventana.cuboProcesado()->corte(0)->comoUShort();
@@ -153,43 +161,33 @@ class Arranque : public QObject {
     const int puntos[5][2] = {{20, 20}, {40, 22}, {44, 40}, {30, 50}, {18, 38}};
     for (const auto& p : puntos) clic(p[0], p[1], Qt::LeftButton);
     const QByteArray salida = capturaSalida([&] { clic(30, 30, Qt::RightButton); });
-    QDir::setCurrent(anterior);
+    trabajo.vuelve();
 
     QVERIFY2(salida.startsWith("N PUNTOS: 10\nCOORDENADA Z   0\nCoordenadas set  20    20   0\n"),
              salida.constData());
     QCOMPARE(guion.dialogos, 2);
-    QCOMPARE(dialogos->cuenta(QStringLiteral("continuar")), 0);
-    QCOMPARE(dialogos->cuenta(QStringLiteral("aviso")), 0);
-    QCOMPARE(dialogos->cuenta(QStringLiteral("error")), 0);
+    QCOMPARE(trabajo.dialogos->cuenta(QStringLiteral("continuar")), 0);
+    QCOMPARE(trabajo.dialogos->cuenta(QStringLiteral("aviso")), 0);
+    QCOMPARE(trabajo.dialogos->cuenta(QStringLiteral("error")), 0);
     QCOMPARE(ventana.vista().borde()->numPuntos(), 5);
     QCOMPARE(ventana.puntosManuales().cuantos(), 0);
 
     // The second run painted over the first run's result.
     const Muestras<uint16_t> segunda = ventana.cuboProcesado()->corte(0)->comoUShort();
     QVERIFY(!std::equal(trasArranque.begin(), trasArranque.end(), segunda.begin()));
-    const int ancho = ventana.cuboProcesado()->geometria()->ancho();
-    const int alto = ventana.cuboProcesado()->geometria()->alto();
-    Imagen16 buffer{std::vector<uint16_t>(segunda.begin(), segunda.end()), ancho, alto};
-    const QImage mostrada = ventana.findChild<QLabel*>(QStringLiteral("etiquetaImagen"))->pixmap().toImage();
-    QCOMPARE(mostrada.convertToFormat(QImage::Format_RGB32),
-             renderizaVentana(buffer, 0, 65535).convertToFormat(QImage::Format_RGB32));
+    const auto [mostrada, esperada] = mostradaYEsperada(ventana, segunda);
+    QCOMPARE(mostrada, esperada);
   }
 
   // What the detector found is drawn over the slice it was run on, from its
   // own list of segments, and listed in the results panel with the
   // histograms of the result files; the painted picture stays as it is.
   void losSegmentosSeVenSobreLaImagenYEnElPanel() {
-    QTemporaryDir trabajo;
-    QVERIFY(QDir(trabajo.path()).mkdir(QStringLiteral("data")));
-    const QString anterior = QDir::currentPath();
-    QDir::setCurrent(trabajo.path());
-    auto dialogos = std::make_shared<DialogosGuion>();
-    OpcionesVisualizador opciones = opcionesPrueba(dialogos);
-    opciones.rutaPlugin = QStringLiteral(TRELKIN_FULL);
-    opciones.ficherosIniciales = {QStringLiteral(MUESTRA_HDR)};
+    Trabajo trabajo;
+    QVERIFY(trabajo.listo());
     Guion guion;
-    Visualizador ventana(nullptr, opciones);
-    QDir::setCurrent(anterior);
+    Visualizador ventana(nullptr, trabajo.opciones);
+    trabajo.vuelve();
 
     QVERIFY(ventana.resultados());
     const DetectionResults& r = *ventana.resultados();
@@ -281,34 +279,25 @@ class Arranque : public QObject {
     // The table as CSV, in the order shown: a name without extension takes
     // .csv; cancelling writes nothing; a file that cannot be written is told.
     auto* exportar = panel->findChild<QPushButton*>(QStringLiteral("botonExportarCsv"));
-    dialogos->nombres.push_back(trabajo.filePath("tabla"));
+    trabajo.dialogos->nombres.push_back(trabajo.filePath("tabla"));
     exportar->click();
     QCOMPARE(bytesDe(trabajo.filePath("tabla.csv")), textoCsv(orden).toUtf8());
     QCOMPARE(QString(bytesDe(trabajo.filePath("tabla.csv"))).count(QLatin1Char('\n')), int(n) + 1);
     exportar->click();
-    QCOMPARE(dialogos->cuenta(QStringLiteral("guardar")), 2);
+    QCOMPARE(trabajo.dialogos->cuenta(QStringLiteral("guardar")), 2);
     const QString imposible = trabajo.filePath("no/such/folder/tabla.csv");
-    dialogos->nombres.push_back(imposible);
+    trabajo.dialogos->nombres.push_back(imposible);
     exportar->click();
-    QCOMPARE(dialogos->cuenta(QStringLiteral("error")), 1);
-    QVERIFY(dialogos->ultima(QStringLiteral("error"))->texto.contains(QDir::toNativeSeparators(imposible)));
+    QCOMPARE(trabajo.dialogos->cuenta(QStringLiteral("error")), 1);
+    QVERIFY(trabajo.dialogos->ultima(QStringLiteral("error"))->texto.contains(QDir::toNativeSeparators(imposible)));
   }
 
   // Filter > Run Line Detection Again on the slice shown: only that slice is
   // replaced, by what the detector gives on it with the parameters chosen,
   // and the next dialog opens on those parameters; closing it changes nothing.
   void filtrarDeNuevoElCorteMostrado() {
-    QTemporaryDir trabajo;
-    QVERIFY(trabajo.isValid());
-    QVERIFY(QDir(trabajo.path()).mkdir(QStringLiteral("data")));
-    const QString anterior = QDir::currentPath();
-    QDir::setCurrent(trabajo.path());
-
-    auto dialogos = std::make_shared<DialogosGuion>();
-    OpcionesVisualizador opciones = opcionesPrueba(dialogos);
-    opciones.rutaPlugin = QStringLiteral(TRELKIN_FULL);
-    opciones.ficherosIniciales = {QStringLiteral(MUESTRA_HDR)};
-
+    Trabajo trabajo;
+    QVERIFY(trabajo.listo());
     int angulosVistos = 0;
     Guion guion([&](QDialog& d) {
       auto* angulos = d.findChild<QSpinBox*>(QStringLiteral("spinAngulos"));
@@ -319,7 +308,7 @@ class Arranque : public QObject {
         default: return Guion::cierra(d);
       }
     });
-    Visualizador ventana(nullptr, opciones);
+    Visualizador ventana(nullptr, trabajo.opciones);
     QCOMPARE(guion.dialogos, 1);
     QCOMPARE(angulosVistos, 128);
     const Cubo* original = ventana.cuboOriginal();
@@ -364,14 +353,14 @@ class Arranque : public QObject {
 
     // Remembered; closing the dialog leaves the slice as it was.
     capturaSalida([&] { accion->trigger(); });
-    QDir::setCurrent(anterior);
+    trabajo.vuelve();
     QCOMPARE(guion.dialogos, 3);
     QCOMPARE(angulosVistos, 64);
     QVERIFY(copia(procesado, 1) == esperado);
     QCOMPARE(ventana.corteResultados(), 1);
     QCOMPARE(ventana.resultados()->segments.size(), hallados);
-    QCOMPARE(dialogos->cuenta(QStringLiteral("aviso")), 0);
-    QCOMPARE(dialogos->cuenta(QStringLiteral("error")), 0);
+    QCOMPARE(trabajo.dialogos->cuenta(QStringLiteral("aviso")), 0);
+    QCOMPARE(trabajo.dialogos->cuenta(QStringLiteral("error")), 0);
   }
 };
 

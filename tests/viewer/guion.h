@@ -137,13 +137,15 @@ class CarpetaDePrueba {
   CarpetaDePrueba() : anterior_(QDir::currentPath()) {
     if (dir_.isValid()) QDir::setCurrent(dir_.path());
   }
-  ~CarpetaDePrueba() { QDir::setCurrent(anterior_); }
+  ~CarpetaDePrueba() { vuelve(); }
   CarpetaDePrueba(const CarpetaDePrueba&) = delete;
   CarpetaDePrueba& operator=(const CarpetaDePrueba&) = delete;
 
   bool isValid() const { return dir_.isValid(); }
   QString path() const { return dir_.path(); }
   QString filePath(const QString& nombre) const { return dir_.filePath(nombre); }
+  // Back to the working folder of before, ahead of the end.
+  void vuelve() const { QDir::setCurrent(anterior_); }
 
  private:
   QString anterior_;
