@@ -10,7 +10,8 @@
   // The positions by a product instead of a quotient, and the margin each
   // may stray by: where a floor would differ across it, the block's
   // positions are taken by the quotient after all.
-  const __m512d rx = _mm512_set1_pd(rx_), ry = _mm512_set1_pd(ry_), ex = _mm512_set1_pd(ex_), ey = _mm512_set1_pd(ey_);
+  const __m512d rx = _mm512_set1_pd(rx_), ry = _mm512_set1_pd(ry_);
+  const __m512d ex = _mm512_set1_pd(ex_), ey = _mm512_set1_pd(ey_);
   const __m512d d = _mm512_set1_pd(d_), cero = _mm512_setzero_pd();
   const __m512d columnas = _mm512_set1_pd(columnas_), filas = _mm512_set1_pd(filas_);
   const __m512d carril = _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7);
@@ -29,12 +30,11 @@
     const __m512d xa = _mm512_fmadd_pd(kk, rx, ax), ya = _mm512_fmadd_pd(kk, ry, ay);
     __m512d fx = _mm512_maskz_roundscale_pd(muestras, _mm512_sub_pd(xa, ex), kPiso);
     __m512d fy = _mm512_maskz_roundscale_pd(muestras, _mm512_sub_pd(ya, ey), kPiso);
+    const __m512d gx = _mm512_maskz_roundscale_pd(muestras, _mm512_add_pd(xa, ex), kPiso);
+    const __m512d gy = _mm512_maskz_roundscale_pd(muestras, _mm512_add_pd(ya, ey), kPiso);
     // Ordered: a lane that is not a number is taken again too.
     const __mmask8 seguras =
-        _mm512_mask_cmp_pd_mask(_mm512_mask_cmp_pd_mask(muestras, fx,
-                                                        _mm512_maskz_roundscale_pd(muestras, _mm512_add_pd(xa, ex), kPiso),
-                                                        _CMP_EQ_OQ),
-                                fy, _mm512_maskz_roundscale_pd(muestras, _mm512_add_pd(ya, ey), kPiso), _CMP_EQ_OQ);
+        _mm512_mask_cmp_pd_mask(_mm512_mask_cmp_pd_mask(muestras, fx, gx, _CMP_EQ_OQ), fy, gy, _CMP_EQ_OQ);
     if (seguras != muestras) {
       const __m512d x = _mm512_add_pd(_mm512_div_pd(_mm512_mul_pd(dx, kk), d), ax);
       const __m512d y = _mm512_add_pd(_mm512_div_pd(_mm512_mul_pd(dy, kk), d), ay);
@@ -55,7 +55,8 @@
     const __mmask8 enFondo = _mm512_mask_test_epi64_mask(dentro, bit, uno);
     aciertos += __builtin_popcount(enFondo);
     if (enFondo == 0xFF) {
-      const int salto = tramoDespejado(_mm256_extract_epi32(ix, kBloque - 1), _mm256_extract_epi32(iy, kBloque - 1), k, hasta);
+      const int salto =
+          tramoDespejado(_mm256_extract_epi32(ix, kBloque - 1), _mm256_extract_epi32(iy, kBloque - 1), k, hasta);
       aciertos += salto;
       k += salto;
     }
