@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <iterator>
 #include <ostream>
 #include <vector>
 
@@ -61,8 +62,12 @@ std::deque<Segmento> podaPorPosiciones(std::deque<Segmento> lista, Redundante re
 // plain reading becomes a step along the links. After the earlier segment of
 // a pair is erased the pass goes on from the element that moved into its
 // place, or, when the later one was the last, from the one after that.
+// The segments are read from one array, which the pass reads in order again
+// for each earlier segment, rather than from the queue's separate blocks.
 template <typename Redundante>
-std::deque<Segmento> podaEnlazada(std::deque<Segmento> lista, Redundante redundante, const Registro* registro) {
+std::deque<Segmento> podaEnlazada(std::deque<Segmento> entrada, Redundante redundante, const Registro* registro) {
+  std::vector<Segmento> lista(std::make_move_iterator(entrada.begin()), std::make_move_iterator(entrada.end()));
+  entrada.clear();
   const int n = static_cast<int>(lista.size());
   const int fin = n;
   std::vector<int> siguiente(static_cast<std::size_t>(n)), anterior(static_cast<std::size_t>(n));
