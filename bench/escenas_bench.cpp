@@ -38,18 +38,17 @@
 #include "difusion.h"
 #include "escenas.h"
 #include "mudo.h"
+#include "parametros.h"
 #include "pipeline.h"
 
 namespace {
 
-MapaParametros parametrosPorDefecto() {
-  return {{"nIts", "25"},     {"s", "1"},         {"w", "2"},           {"th", "150"},
-          {"dl", ""},         {"nAng", "128"},    {"lLine", "75"},      {"lMinLine", "40"},
-          {"speed", "2"},     {"minSize", "50"},  {"maxSize", "100000"}, {"nBins", "10"},
-          {"tipoOutput", "n"}};
-}
+// The run of an untouched parameter dialog.
+MapaParametros parametrosPorDefecto() { return construyeMapa({}, {}, ValoresDialogo{}); }
 
-constexpr int kIteraciones = 25;
+constexpr int kIteraciones = ValoresDialogo{}.iteraciones;
+
+std::string carpetaDatos() { return (std::filesystem::temp_directory_path() / "trelkin_bench_data").string(); }
 
 // A picture as read, row by row.
 struct Imagen {
@@ -186,7 +185,7 @@ struct Medida {
 Medida mide(const Escena& e, int lado, int rondas) {
   const Dimensiones dims{lado, lado};
   const MapaParametros p = parametrosPorDefecto();
-  const std::string datos = (std::filesystem::temp_directory_path() / "trelkin_bench_data").string();
+  const std::string datos = carpetaDatos();
   std::filesystem::create_directories(datos);
   const cv::Mat m8 = en8Bits(e.muestras, lado);
   const auto lsd = cv::createLineSegmentDetector();
@@ -254,8 +253,7 @@ std::vector<double> porEtapas(const Escena& e, int lado, const std::vector<const
     actual = i;
   };
   const Registro seguido{mudo().salida, mudo().avisos, nullptr, &seguimiento};
-  const std::string datos = (std::filesystem::temp_directory_path() / "trelkin_bench_data").string();
-  procesaImagen(seguido, v.data(), &d, parametrosPorDefecto(), datos);
+  procesaImagen(seguido, v.data(), &d, parametrosPorDefecto(), carpetaDatos());
   cierra(ahora());
   return ms;
 }

@@ -22,6 +22,7 @@
 #include "gradiente.h"
 #include "mudo.h"
 #include "normalizacion.h"
+#include "parametros.h"
 #include "pipeline.h"
 #include "segmentos.h"
 
@@ -29,14 +30,9 @@ namespace {
 
 // The detection's parameters of an untouched dialog, as the calls below
 // take them.
-constexpr int kSpeed = 2, kNAng = 128, kLMinLine = 40, kMinSize = 50, kMaxSize = 100000;
-
-MapaParametros parametrosPorDefecto() {
-  return {{"nIts", "25"},     {"s", "1"},         {"w", "2"},           {"th", "150"},
-          {"dl", ""},         {"nAng", "128"},    {"lLine", "75"},      {"lMinLine", "40"},
-          {"speed", "2"},     {"minSize", "50"},  {"maxSize", "100000"}, {"nBins", "10"},
-          {"tipoOutput", "n"}};
-}
+constexpr ValoresDialogo kDialogo;
+constexpr int kSpeed = kDialogo.velocidad, kNAng = kDialogo.nAngulos, kLMinLine = kDialogo.longitudMinima,
+              kMinSize = kDialogo.tamanoMinimo, kMaxSize = kDialogo.tamanoMaximo;
 
 // The slice before each stage, computed once per size.
 struct Etapas {
@@ -75,7 +71,7 @@ std::string carpetaDatos() {
 
 // The default run on a fresh copy of the slice at each iteration.
 void corridaCompleta(benchmark::State& state, const std::vector<uint16_t>& corte, Dimensiones dims) {
-  const MapaParametros p = parametrosPorDefecto();
+  const MapaParametros p = construyeMapa({}, {}, kDialogo);
   const std::string datos = carpetaDatos();
   for (auto _ : state) {
     state.PauseTiming();
