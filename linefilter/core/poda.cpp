@@ -113,24 +113,24 @@ std::deque<Segmento> podaEnlazada(std::deque<Segmento> entrada, Redundante redun
   return quedan;
 }
 
-// The plain readings walk every path; the linked passes, given the sums,
+// The plain readings (recuerda false) walk every path; the linked passes
 // also remember their last path between starts (RecuerdoInicios).
-auto criterio0(const uint16_t* imagen, const Dimensiones* dims, const SumasFondo* sumas = nullptr) {
+auto criterio0(const uint16_t* imagen, const Dimensiones* dims, bool recuerda, const SumasFondo* sumas = nullptr) {
   return [=, recuerdo = RecuerdoInicios()](const Segmento& si, const Segmento& sj) mutable {
     return claseSigno(si) * claseSigno(sj) >= 0 &&
-           redundantes(imagen, dims, si, sj, kTolerancia, sumas, sumas ? &recuerdo : nullptr);
+           redundantes(imagen, dims, si, sj, kTolerancia, sumas, recuerda ? &recuerdo : nullptr);
   };
 }
 
 auto criterio1(const Registro& registro, const uint16_t* imagen, const Dimensiones* dims, double paso,
-               const SumasFondo* sumas = nullptr) {
+               bool recuerda, const SumasFondo* sumas = nullptr) {
   return [=, &registro, recuerdo = RecuerdoInicios()](const Segmento& si, const Segmento& sj) mutable {
     const double dTheta = std::fabs(si.angulo - sj.angulo);
     if (!(dTheta <= paso || dTheta >= kPi - paso)) return false;
     const int signo = claseSigno(si) * claseSigno(sj);
     registro.salida << "signo: " << signo << '\n';
     const int tol = signo < 0 ? kTolerancia : kToleranciaMismoSigno;
-    return redundantes(imagen, dims, si, sj, tol, sumas, sumas ? &recuerdo : nullptr);
+    return redundantes(imagen, dims, si, sj, tol, sumas, recuerda ? &recuerdo : nullptr);
   };
 }
 
@@ -138,20 +138,20 @@ auto criterio1(const Registro& registro, const uint16_t* imagen, const Dimension
 
 std::deque<Segmento> optimiza0(const uint16_t* imagen, const Dimensiones* dims,
                                std::deque<Segmento> lista, const SumasFondo* sumas, const Registro* registro) {
-  return podaEnlazada(std::move(lista), criterio0(imagen, dims, sumas), registro);
+  return podaEnlazada(std::move(lista), criterio0(imagen, dims, true, sumas), registro);
 }
 
 std::deque<Segmento> optimiza1(const Registro& registro, const uint16_t* imagen, const Dimensiones* dims,
                                std::deque<Segmento> lista, double paso, const SumasFondo* sumas) {
-  return podaEnlazada(std::move(lista), criterio1(registro, imagen, dims, paso, sumas), &registro);
+  return podaEnlazada(std::move(lista), criterio1(registro, imagen, dims, paso, true, sumas), &registro);
 }
 
 std::deque<Segmento> optimiza0Referencia(const uint16_t* imagen, const Dimensiones* dims,
                                          std::deque<Segmento> lista) {
-  return podaPorPosiciones(std::move(lista), criterio0(imagen, dims));
+  return podaPorPosiciones(std::move(lista), criterio0(imagen, dims, false));
 }
 
 std::deque<Segmento> optimiza1Referencia(const Registro& registro, const uint16_t* imagen, const Dimensiones* dims,
                                          std::deque<Segmento> lista, double paso) {
-  return podaPorPosiciones(std::move(lista), criterio1(registro, imagen, dims, paso));
+  return podaPorPosiciones(std::move(lista), criterio1(registro, imagen, dims, paso, false));
 }

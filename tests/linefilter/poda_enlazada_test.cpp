@@ -77,8 +77,7 @@ TEST_P(PodaEnlazada, KeepsWhatErasingByPositionKeepsOnRandomLists) {
       plana1 = optimiza1Referencia(estandar(), c.imagen.data(), &c.dims, c.segmentos, 0.05);
       lineasPlanas = captura.texto();
     }
-    // Without the sums, and with them (which also remembers paths between
-    // starts).
+    // Without the sums and with them.
     for (const SumasFondo* s : {static_cast<const SumasFondo*>(nullptr), &sumas}) {
       const std::string conQue = nombre + (s ? " with sums" : "");
       esperaIguales(optimiza0(c.imagen.data(), &c.dims, c.segmentos, s), plana0, conQue + " pass 0");
