@@ -7,15 +7,24 @@
 #include <cstdint>
 #include <vector>
 
+// Samples from a fixed generator, so that every run has the same scene.
+class Azar {
+ public:
+  explicit Azar(uint32_t semilla) : estado_(semilla) {}
+  uint32_t operator()(uint32_t n) {
+    estado_ = estado_ * 1664525u + 1013904223u;
+    return (estado_ >> 8) % n;
+  }
+
+ private:
+  uint32_t estado_;
+};
+
 // Bars of 60 ... 200 samples, 3 ... 6 thick, at any angle, value about 3000,
 // one per 64 x 64 block on average, over uniform noise 0 ... 999. A fixed
 // linear congruential generator keeps every run on the same slice.
 inline std::vector<uint16_t> barrasConRuido(int lado) {
-  uint32_t estado = 12345;
-  const auto azar = [&estado](uint32_t n) {
-    estado = estado * 1664525u + 1013904223u;
-    return (estado >> 8) % n;
-  };
+  Azar azar(12345);
   std::vector<uint16_t> v(static_cast<std::size_t>(lado) * lado);
   for (uint16_t& m : v) m = static_cast<uint16_t>(azar(1000));
   const int barras = (lado / 64) * (lado / 64);
@@ -56,19 +65,6 @@ inline std::vector<uint16_t> escenaDificil(int lado) {
   return v;
 }
 
-
-// Samples from a fixed generator, so that every run has the same scene.
-class Azar {
- public:
-  explicit Azar(uint32_t semilla) : estado_(semilla) {}
-  uint32_t operator()(uint32_t n) {
-    estado_ = estado_ * 1664525u + 1013904223u;
-    return (estado_ >> 8) % n;
-  }
-
- private:
-  uint32_t estado_;
-};
 
 // The scenes that tell the diffusion's kinds of windows apart. barrasConRuido
 // with zeros: over the whole slice, over its left half, or in squares of 4

@@ -288,7 +288,8 @@ int main(int argc, char** argv) {
     std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     double sumaLog = 0, peor = 0, sumaLogCpu = 0, peorCpu = 0;
     int cuantas = 0;
-    for (const Escena& e : escenas(lado)) {
+    const std::vector<Escena> todas = escenas(lado);
+    for (const Escena& e : todas) {
       if (e.nombre.find(filtro) == std::string::npos) continue;
       const Medida r = mide(e, lado, rondas);
       const double razon = r.nuestro / r.lsd, razonCpu = r.nuestroCpu / r.lsdCpu;
@@ -313,7 +314,7 @@ int main(int argc, char** argv) {
     std::printf("\n|---|");
     for (std::size_t i = 0; i < nombres.size(); ++i) std::printf("---:|");
     std::printf("\n");
-    for (const Escena& e : escenas(lado)) {
+    for (const Escena& e : todas) {
       if (e.nombre.find(filtro) == std::string::npos) continue;
       std::printf("| %s |", e.nombre.c_str());
       for (double ms : porEtapas(e, lado, nombres)) std::printf(" %.1f |", ms);

@@ -15,22 +15,19 @@
 
 #include "ejecucion.h"
 #include "escenas.h"
+#include "parametros.h"
 
 namespace {
 
 constexpr int kLado = 2048;
 
+// The dialog's values with 1440 angles, and with or without the stages
+// before detection.
 MapaParametros parametros(bool todasLasEtapas) {
-  MapaParametros p = {{"nAng", "1440"},     {"lLine", "75"}, {"lMinLine", "40"},   {"speed", "2"},
-                      {"minSize", "50"},    {"maxSize", "100000"}, {"nBins", "10"}, {"tipoOutput", "n"},
-                      {"dl", ""}};
-  if (todasLasEtapas) {
-    p["nIts"] = "25";
-    p["s"] = "1";
-    p["w"] = "2";
-    p["th"] = "150";
-  }
-  return p;
+  ValoresDialogo v;
+  v.nAngulos = 1440;
+  v.suavizado = v.gradiente = v.umbralizacion = todasLasEtapas;
+  return construyeMapa({}, {}, v);
 }
 
 // range(0): 0 the bars over noise, 1 the solid regions; range(1): how many
