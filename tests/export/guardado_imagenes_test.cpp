@@ -5,7 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 
@@ -225,12 +225,9 @@ std::vector<uint16_t> leeCorte16(const QString& nombre, int ancho, int alto) {
   std::vector<uint16_t> v(std::size_t(ancho) * std::size_t(alto));
   const QString ext = QFileInfo(nombre).suffix();
   if (ext == "raw") {
-    QFile f(nombre);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const QByteArray b = f.readAll();
-    if (b.size() != qsizetype(v.size() * 2)) return {};
-    for (std::size_t i = 0; i < v.size(); ++i)
-      v[i] = uint16_t(uint8_t(b[qsizetype(2 * i)]) | (uint8_t(b[qsizetype(2 * i + 1)]) << 8));
+    const Bytes b = leeBytes(nombre);
+    if (b.size() != v.size() * 2) return {};
+    for (std::size_t i = 0; i < v.size(); ++i) v[i] = lee16(b, 2 * i);
     return v;
   }
   if (ext == "png") {
