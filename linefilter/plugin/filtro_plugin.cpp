@@ -12,6 +12,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QInputEvent>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QSettings>
@@ -59,6 +60,32 @@ struct CursorOcupado {
   ~CursorOcupado() { QApplication::restoreOverrideCursor(); }
 };
 
+// While a run is under way the user's input reaches only its progress
+// dialog. The run waits for its thread in an event loop, and until the
+// dialog shows (a short run never shows it) nothing modal keeps the window
+// from taking a click or a key: opening another file, or closing the
+// window, would free the volume the run reads and writes back.
+class SoloElDialogo : public QObject {
+ public:
+  explicit SoloElDialogo(const QWidget& dialogo) : dialogo_(dialogo) { qApp->installEventFilter(this); }
+  ~SoloElDialogo() override { qApp->removeEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* receptor, QEvent* e) override {
+    const bool entrada = dynamic_cast<QInputEvent*>(e) || e->type() == QEvent::Close ||
+                         e->type() == QEvent::Shortcut || e->type() == QEvent::ShortcutOverride;
+    if (!entrada) return false;
+    const auto* w = qobject_cast<const QWidget*>(receptor);
+    if (w && (w == &dialogo_ || dialogo_.isAncestorOf(w))) return false;
+    // Ignored, so that a window asked to close stays open.
+    e->ignore();
+    return true;
+  }
+
+ private:
+  const QWidget& dialogo_;
+};
+
 }  // namespace
 
 ResultadoDeteccion FiltroPlugin::ejecutaConProgreso(std::vector<std::string>& noEscritos, uint16_t* muestras,
@@ -93,6 +120,7 @@ ResultadoDeteccion FiltroPlugin::ejecutaConProgreso(std::vector<std::string>& no
   });
 
   const CursorOcupado cursor;
+  const SoloElDialogo soloElDialogo(progreso);
   std::exception_ptr fallo;
   ResultadoDeteccion deteccion;
   QEventLoop bucle;

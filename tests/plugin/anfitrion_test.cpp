@@ -393,17 +393,29 @@ class AnfitrionTest : public QObject {
   // A long run shows its progress over the window, and Cancel there stops
   // it: the run is abandoned, the volume and the result files of an
   // earlier run stay as they were, nothing is painted, no box is shown.
-  void cancellingALongRunLeavesTheVolumeAndTheResults() {
-    QTemporaryDir dir;
-    // A solid square the detector walks at every angle from every other
-    // pixel: many seconds on any machine.
+  // A solid square the detector walks at every angle from every other
+  // pixel: many seconds on any machine.
+  static std::unique_ptr<Cubo> cuadradoMacizo() {
     Geometria g = nuevaGeometria(1024, 1024);
     auto cubo = std::make_unique<Cubo>(g, 1, AttributeMap{});
     auto m = std::make_unique<uint16_t[]>(1024 * 1024);
     for (int x = 0; x < 1024; ++x)
       for (int y = 0; y < 1024; ++y) m[x * 1024 + y] = x >= 300 && x < 600 && y >= 300 && y < 600 ? 30000 : 800;
     cubo->ponCorte(std::make_unique<CorteUnsignedShort>(std::move(m), 800, 30000, g), 0);
-    Volumen v(std::move(cubo));
+    return cubo;
+  }
+
+  // The parameter dialog's Run with 1440 angles and detection alone.
+  static void detectaConMilAngulos(QDialog& d) {
+    d.findChild<QSpinBox*>(QStringLiteral("spinAngulos"))->setValue(1440);
+    d.findChild<QCheckBox*>(QStringLiteral("checkSuavizado"))->setChecked(false);
+    d.findChild<QCheckBox*>(QStringLiteral("checkGradiente"))->setChecked(false);
+    Guion::pulsaRun(d);
+  }
+
+  void cancellingALongRunLeavesTheVolumeAndTheResults() {
+    QTemporaryDir dir;
+    Volumen v(cuadradoMacizo());
     QWidget ventana;
     QDir().mkpath(dir.path() + "/data");
     for (const char* f : {"dataLen.dat", "dataAng.dat", "histoLen.dat", "histoAng.dat"}) {
@@ -412,12 +424,7 @@ class AnfitrionTest : public QObject {
       anterior.write(QByteArray("an earlier run's ") + f + '\n');
     }
     const auto antes = contenido(dir.path() + "/data");
-    Guion guion([](QDialog& d) {
-      d.findChild<QSpinBox*>(QStringLiteral("spinAngulos"))->setValue(1440);
-      d.findChild<QCheckBox*>(QStringLiteral("checkSuavizado"))->setChecked(false);
-      d.findChild<QCheckBox*>(QStringLiteral("checkGradiente"))->setChecked(false);
-      Guion::pulsaRun(d);
-    });
+    Guion guion(detectaConMilAngulos);
     // Cancel once the dialog shows how far the run is: in the search, whose
     // one region takes seconds.
     QString visto;
@@ -452,6 +459,64 @@ class AnfitrionTest : public QObject {
     QVERIFY(!resultados);
     QVERIFY(guion.mensajes.isEmpty());
     QVERIFY(!QApplication::overrideCursor());
+  }
+
+  // Before the progress dialog shows, nothing modal holds the window: a
+  // click or a key there during the run (opening another file, closing the
+  // window) would free the volume the run reads. Only the dialog takes input.
+  void userInputReachesOnlyTheProgressDialogDuringARun() {
+    QTemporaryDir dir;
+    Volumen v(cuadradoMacizo());
+    QWidget ventana;
+    auto* boton = new QPushButton(QStringLiteral("Open"), &ventana);
+    ventana.show();
+    bool enCurso = false, pulsadoEnCurso = false, cerradaEnCurso = false, pulsado = false;
+    connect(boton, &QPushButton::clicked, [&] {
+      pulsado = true;
+      pulsadoEnCurso |= enCurso;
+    });
+    Guion guion(detectaConMilAngulos);
+    // Once the run is under way, its dialog made but not yet shown: a
+    // click, a key and a close on the window; once it shows, Cancel, which
+    // the dialog does take.
+    bool probada = false;
+    QTimer sondea;
+    connect(&sondea, &QTimer::timeout, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* p = qobject_cast<QProgressDialog*>(w);
+        if (!p) continue;
+        if (!p->isVisible() && !probada) {
+          probada = true;
+          QTest::mouseClick(boton, Qt::LeftButton);
+          QTest::keyClick(boton, Qt::Key_Space);
+          cerradaEnCurso = ventana.close() && enCurso;
+        } else if (p->isVisible()) {
+          QTest::mouseClick(p->findChild<QPushButton*>(), Qt::LeftButton);
+          sondea.stop();
+        }
+      }
+    });
+    sondea.start(10);
+    QDir().mkpath(dir.path() + "/data");
+    QDir::setCurrent(dir.path());
+    QString error;
+    bool ok = false, abandonada = false;
+    capturaSalida([&] {
+      enCurso = true;
+      ok = aplicaFiltro(*v.cubo, v.vista, "f", "a", trelkinFull, &ventana, &error, &abandonada);
+      enCurso = false;
+    });
+    QDir::setCurrent(inicial);
+    QVERIFY2(ok, qPrintable(error));
+    QVERIFY(probada);
+    QVERIFY(abandonada);
+    QVERIFY(!pulsadoEnCurso);
+    QVERIFY(!cerradaEnCurso);
+    QVERIFY(ventana.isVisible());
+    QVERIFY(v.intacto());
+    // After the run the window takes its clicks again.
+    QTest::mouseClick(boton, Qt::LeftButton);
+    QVERIFY(pulsado);
   }
 
   void badParameterIsReportedAndTheBufferKept() {
