@@ -79,10 +79,7 @@ Ficheros& ficheros() {
 template <class Lector>
 void lee(benchmark::State& estado, Lector lector, const QString& ruta) {
   // The readers' log lines would swamp the report.
-  struct Callado : ObservadorLectura {
-    const Bitacora& bitacora() const override { return bitacoraMuda(); }
-  } callado;
-  for (auto _ : estado) benchmark::DoNotOptimize(lector(QStringList{ruta}, callado));
+  for (auto _ : estado) benchmark::DoNotOptimize(lector(QStringList{ruta}, observadorCallado()));
   estado.SetItemsProcessed(estado.iterations() * int64_t(kLado) * kLado);
 }
 

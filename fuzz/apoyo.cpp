@@ -8,7 +8,6 @@
 #include <QtGlobal>
 
 #include "objetivo.h"
-#include "observador.h"
 
 std::string ficheroDeEntrada(const uint8_t* datos, size_t tamano, const std::string& extension) {
   const std::filesystem::path carpeta = std::filesystem::temp_directory_path();
@@ -32,13 +31,4 @@ void silencia() {
     return true;
   }();
   (void)hecho;
-}
-
-ObservadorLectura& observadorCallado() {
-  class Callado : public ObservadorLectura {
-   public:
-    const Bitacora& bitacora() const override { return bitacoraMuda(); }
-  };
-  static Callado callado;
-  return callado;
 }

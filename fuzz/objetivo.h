@@ -23,10 +23,5 @@ std::string ficheroDeEntrada(const uint8_t* datos, size_t tamano, const std::str
 // does. Only the first call does anything.
 void silencia();
 
-// The observer the targets pass to the readers: no progress, no warnings, and
-// every log line dropped.
-class ObservadorLectura;
-ObservadorLectura& observadorCallado();
-
 // Writes `bytes` as carpeta/nombre.
 void escribeFichero(const std::string& carpeta, const std::string& nombre, const std::string& bytes);

@@ -11,6 +11,15 @@ ObservadorLectura& observadorMudo() {
   return mudo;
 }
 
+ObservadorLectura& observadorCallado() {
+  class Callado : public ObservadorLectura {
+   public:
+    const Bitacora& bitacora() const override { return bitacoraMuda(); }
+  };
+  static Callado callado;
+  return callado;
+}
+
 ObservadorTerminal::ObservadorTerminal(std::string herramienta)
     : herramienta_(std::move(herramienta)), terminal_(isatty(STDERR_FILENO) != 0) {}
 

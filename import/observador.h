@@ -43,6 +43,9 @@ class ProgresoLectura {
 // The observer that shows no progress and no warning; its log lines go to
 // the standard streams.
 ObservadorLectura& observadorMudo();
+// The observer that shows no progress and no warning, and drops every log
+// line: where the lines would swamp the output (a fuzz target, a benchmark).
+ObservadorLectura& observadorCallado();
 
 // The observer of the command-line tools: a progress bar on stderr when it is
 // a terminal (a log file gets no carriage returns), each warning as the
