@@ -23,7 +23,7 @@ bool cabeEnCabeceraAnalyze(int ancho, int alto, int cortes);
 std::array<unsigned char, kTamanoCabeceraAnalyze> cabeceraAnalyze(int ancho, int alto, int cortes,
                                                                   const TamanoPixel& tamanos,
                                                                   const std::string& tipo,
-                                                                  const Bitacora& log = bitacoraEstandar());
+                                                                  const Bitacora& log);
 
 // The header type text of a save letter: 'c' "uc", 's' "s", 'f' "ft", any
 // other "us".
@@ -41,11 +41,11 @@ QString nombreBase(const QString& ruta);
 // that lacks "dataType", "PixelDimx", "PixelDimy" or "ST" (or holds a
 // non-number there) or whose extents do not fit the header; and, leaving no
 // file of the pair behind, for a file that cannot be created or written.
-void guardarAnalyze(const Cubo& cubo, const QString& ruta, const Bitacora& log = bitacoraEstandar());
+void guardarAnalyze(const Cubo& cubo, const QString& ruta, const Bitacora& log);
 
 // One Analyze save as the save command does it: "dataType" is the letter for
 // this save only and is gone again afterwards, whatever the outcome.
-void guardarVolumenAnalyze(Cubo& cubo, const QString& ruta, char tipo, const Bitacora& log = bitacoraEstandar());
+void guardarVolumenAnalyze(Cubo& cubo, const QString& ruta, char tipo, const Bitacora& log);
 
 // How many samples of a volume a save in each type would write with another
 // value than the volume holds: UCHAR keeps only the low byte, SHORT wraps what

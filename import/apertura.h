@@ -38,5 +38,4 @@ VolumenAbierto abreListaCarpeta(const QStringList& ficheros, ObservadorLectura& 
 // standard error) or leaves unusable into an ErrorLectura naming that path.
 // The recognizer's line goes to `log`.
 using LectorClave = std::function<void(const std::string& clave, VolumenAbierto& volumen)>;
-VolumenAbierto abreProtegido(const QStringList& rutas, const LectorClave& lee,
-                             const Bitacora& log = bitacoraEstandar());
+VolumenAbierto abreProtegido(const QStringList& rutas, const LectorClave& lee, const Bitacora& log);

@@ -14,7 +14,7 @@
 // Each slice stretched from its own limits to 0..65535; the new limits are 0
 // and 65535. A slice whose limits are equal becomes all 0. The pixel sizes go
 // to the debug log.
-std::unique_ptr<Cubo> escalarA16Bits(const Cubo& volumen, const Bitacora& log = bitacoraEstandar());
+std::unique_ptr<Cubo> escalarA16Bits(const Cubo& volumen, const Bitacora& log);
 // Each sample v becomes 65535 - v; the slices keep the source's limits.
 std::unique_ptr<Cubo> invertir16Bits(const Cubo& volumen);
 

@@ -30,8 +30,7 @@ LecturaDicom leerCarpetaDicom(const QStringList& ficheros, ObservadorLectura& ob
 // spacing (the first number of Pixel Spacing) of one file; a value the file
 // lacks, or holds as no usable number, is reported on the log's output and
 // left as it was. False when the file cannot be loaded.
-bool leerCabeceraDicom(const std::string& fichero, float& grosor, float& espaciadoPixel,
-                       const Bitacora& log = bitacoraEstandar());
+bool leerCabeceraDicom(const std::string& fichero, float& grosor, float& espaciadoPixel, const Bitacora& log);
 
 // One slice. Throws ErrorLectura with the reason when the file gives none; a
 // Pixel Data shorter than the image is read as far as it goes (the rest 0) and

@@ -11,7 +11,7 @@
 
 // A raw acquisition (a CuboSinograma; any other volume is std::invalid_argument).
 // Also writes "Información Cabecera" and the text to the debug log.
-QString resumenAdquisicion(const Cubo& volumen, const Bitacora& log = bitacoraEstandar());
+QString resumenAdquisicion(const Cubo& volumen, const Bitacora& log);
 // A volume read from an Analyze pair or a DICOM series.
 QString resumenVolumen(const Cubo& volumen);
 // A His frame; starts with a line break.

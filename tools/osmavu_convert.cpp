@@ -177,7 +177,7 @@ int main(int argc, char** argv) {
       if (nifti)
         guardarNifti(*trabajo, salida, tipo);
       else
-        guardarVolumenAnalyze(*trabajo, salida, tipo);
+        guardarVolumenAnalyze(*trabajo, salida, tipo, bitacoraEstandar());
     } catch (const ErrorEscritura& e) {
       informa(e.ruta(), e.motivo());
       estado = 1;

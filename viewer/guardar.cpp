@@ -36,7 +36,7 @@ void Visualizador::guardar() {
       const std::optional<char> tipo =
           dialogos_->tipoDato(alteracionesPorTipo(*modelo_.procesado(), modelo_.conSigno()));
       if (!tipo) return;  // cancelled: nothing is written
-      guardarVolumenAnalyze(*modelo_.procesado(), nombre, *tipo);
+      guardarVolumenAnalyze(*modelo_.procesado(), nombre, *tipo, bitacoraEstandar());
     } else {
       guardarImagen(imagen_, nombre);
     }

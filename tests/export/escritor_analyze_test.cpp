@@ -35,7 +35,7 @@ TEST_P(HeaderPorTipo, EveryFieldAndZeroElsewhere) {
   QTemporaryDir dir;
   auto cubo = cuboUShort(256, 256, std::vector<std::vector<uint16_t>>(10), tamanos("0.5", "0.8", "2"));
   testing::internal::CaptureStdout();
-  guardarVolumenAnalyze(*cubo, dir.filePath("scan.hdr"), c.letra);
+  guardarVolumenAnalyze(*cubo, dir.filePath("scan.hdr"), c.letra, bitacoraEstandar());
   testing::internal::GetCapturedStdout();
 
   const Bytes h = leeBytes(dir.filePath("scan.hdr"));
@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Letras, HeaderPorTipo,
 
 TEST(CabeceraAnalyze, ExtentsOrderAndOrientationLine) {
   testing::internal::CaptureStdout();
-  const auto h = cabeceraAnalyze(300, 200, 7, TamanoPixel(1, 2, 3), "s");
+  const auto h = cabeceraAnalyze(300, 200, 7, TamanoPixel(1, 2, 3), "s", bitacoraEstandar());
   EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("CREA HDR CON ORIENT: \0\n", 23));
   const Bytes b(h.begin(), h.end());
   EXPECT_EQ(lee16(b, 42), 200);  // rows first: the slice height
@@ -81,7 +81,7 @@ TEST(CabeceraAnalyze, ExtentsOrderAndOrientationLine) {
   EXPECT_EQ(leeFloat(b, 80), 1.0f);
   EXPECT_EQ(leeFloat(b, 84), 2.0f);
   EXPECT_EQ(leeFloat(b, 88), 3.0f);
-  EXPECT_THROW(cabeceraAnalyze(32768, 1, 1, TamanoPixel(), "s"), std::invalid_argument);
+  EXPECT_THROW(cabeceraAnalyze(32768, 1, 1, TamanoPixel(), "s", bitacoraEstandar()), std::invalid_argument);
 }
 
 // Each letter's conversion of the unsigned 16-bit working samples.
@@ -90,17 +90,17 @@ TEST(GuardarAnalyze, SamplesAsEachTypeWritesThem) {
   auto cubo = cuboUShort(2, 2, {{300, 0, 40000, 65535}}, tamanos("1", "1", "1"));
   testing::internal::CaptureStdout();
 
-  guardarVolumenAnalyze(*cubo, dir.filePath("c.hdr"), 'c');
+  guardarVolumenAnalyze(*cubo, dir.filePath("c.hdr"), 'c', bitacoraEstandar());
   EXPECT_EQ(leeBytes(dir.filePath("c.img")), (Bytes{44, 0, 0x40, 0xFF}));  // 300 keeps its low byte
 
-  guardarVolumenAnalyze(*cubo, dir.filePath("u.hdr"), 'u');
+  guardarVolumenAnalyze(*cubo, dir.filePath("u.hdr"), 'u', bitacoraEstandar());
   EXPECT_EQ(leeBytes(dir.filePath("u.img")), (Bytes{0x2C, 0x01, 0, 0, 0x40, 0x9C, 0xFF, 0xFF}));
 
   // Signed: the same bit patterns, 40000 read back as -25536.
-  guardarVolumenAnalyze(*cubo, dir.filePath("s.hdr"), 's');
+  guardarVolumenAnalyze(*cubo, dir.filePath("s.hdr"), 's', bitacoraEstandar());
   EXPECT_EQ(leeBytes(dir.filePath("s.img")), (Bytes{0x2C, 0x01, 0, 0, 0x40, 0x9C, 0xFF, 0xFF}));
 
-  guardarVolumenAnalyze(*cubo, dir.filePath("f.hdr"), 'f');
+  guardarVolumenAnalyze(*cubo, dir.filePath("f.hdr"), 'f', bitacoraEstandar());
   const Bytes f = leeBytes(dir.filePath("f.img"));
   ASSERT_EQ(f.size(), 16u);
   EXPECT_EQ(leeFloat(f, 0), 300.0f);
@@ -117,14 +117,14 @@ TEST(GuardarAnalyze, LogLinesInOrder) {
   const QString base = dir.filePath("vol");
 
   testing::internal::CaptureStdout();
-  guardarVolumenAnalyze(*cubo, base + ".hdr", 's');
+  guardarVolumenAnalyze(*cubo, base + ".hdr", 's', bitacoraEstandar());
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "EL NOMBRE ES: " + base.toStdString() +
                 "\n3, 2, 2\nDATA TYPE: s\nMAX= 900\n" + std::string("CREA HDR CON ORIENT: \0\n", 23) +
                 "NITEMS SHORT: 12 DATA TYPE: 4\n");
 
   testing::internal::CaptureStdout();
-  guardarVolumenAnalyze(*cubo, base + ".hdr", 'c');
+  guardarVolumenAnalyze(*cubo, base + ".hdr", 'c', bitacoraEstandar());
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "EL NOMBRE ES: " + base.toStdString() + "\n3, 2, 2\nDATA TYPE: c\nMAX= 900\n" +
                 std::string("CREA HDR CON ORIENT: \0\n", 23));
@@ -154,7 +154,7 @@ TEST(GuardarAnalyze, ReadsBackThroughTheReader) {
     QTemporaryDir dir;
     auto cubo = cuboUShort(3, 2, {corte0, corte1}, tamanos("0.5", "0.8", "2.5"));
     testing::internal::CaptureStdout();
-    guardarVolumenAnalyze(*cubo, dir.filePath("rt.hdr"), letra);
+    guardarVolumenAnalyze(*cubo, dir.filePath("rt.hdr"), letra, bitacoraEstandar());
     auto leido = leerAnalyze({dir.filePath("rt.hdr")}, observadorMudo());
     testing::internal::GetCapturedStdout();
 
@@ -198,9 +198,9 @@ TEST(GuardarAnalyze, TwoSavesInARowUseEachTheirOwnType) {
   auto cubo = cuboUShort(4, 3, {std::vector<uint16_t>(12, 300), std::vector<uint16_t>(12, 5)},
                          tamanos("1", "1", "1"));
   testing::internal::CaptureStdout();
-  guardarVolumenAnalyze(*cubo, dir.filePath("uno.hdr"), 'c');
+  guardarVolumenAnalyze(*cubo, dir.filePath("uno.hdr"), 'c', bitacoraEstandar());
   EXPECT_FALSE(cubo->atributosRef().contains("dataType"));
-  guardarVolumenAnalyze(*cubo, dir.filePath("dos.hdr"), 'f');
+  guardarVolumenAnalyze(*cubo, dir.filePath("dos.hdr"), 'f', bitacoraEstandar());
   EXPECT_FALSE(cubo->atributosRef().contains("dataType"));
   testing::internal::GetCapturedStdout();
 
@@ -218,7 +218,7 @@ TEST(GuardarAnalyze, LetterComesOnlyFromTheAttribute) {
   m.set("dataType", "cu");  // the first character decides
   cubo->ponAtributos(m);
   testing::internal::CaptureStdout();
-  guardarAnalyze(*cubo, dir.filePath("a.hdr"));
+  guardarAnalyze(*cubo, dir.filePath("a.hdr"), bitacoraEstandar());
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(lee16(leeBytes(dir.filePath("a.hdr")), 70), 2);
   EXPECT_EQ(cubo->atributosRef().at("dataType"), "cu");  // only the save command removes it
@@ -253,7 +253,7 @@ TEST(GuardarAnalyze, NameWithHdrInsideTakesTheFolderName) {
   QDir(dir.path()).mkdir("serie");
   auto cubo = cuboUShort(1, 1, {{1}}, tamanos("1", "1", "1"));
   testing::internal::CaptureStdout();
-  guardarVolumenAnalyze(*cubo, dir.filePath("serie/a.hdr.bak"), 's');
+  guardarVolumenAnalyze(*cubo, dir.filePath("serie/a.hdr.bak"), 's', bitacoraEstandar());
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(contenido(dir.filePath("serie")), (QStringList{"serie.hdr", "serie.img"}));
 }
@@ -271,7 +271,7 @@ class SaveRefused : public ::testing::Test {
   void esperaRechazo(Cubo& cubo, const std::string& motivo) {
     testing::internal::CaptureStdout();
     try {
-      guardarVolumenAnalyze(cubo, dir.filePath("v.hdr"), 's');
+      guardarVolumenAnalyze(cubo, dir.filePath("v.hdr"), 's', bitacoraEstandar());
       ADD_FAILURE() << "the save was not refused";
     } catch (const ErrorEscritura& e) {
       EXPECT_EQ(e.ruta(), dir.filePath("v.hdr").toStdString());
@@ -299,7 +299,7 @@ TEST_F(SaveRefused, ExtentsThatDoNotFitTheHeader) {
 TEST_F(SaveRefused, LargestExtentsThatFitAreWritten) {
   auto cubo = cuboUShort(32767, 1, {{}}, tamanos("1", "1", "1"));
   testing::internal::CaptureStdout();
-  guardarVolumenAnalyze(*cubo, dir.filePath("v.hdr"), 'c');
+  guardarVolumenAnalyze(*cubo, dir.filePath("v.hdr"), 'c', bitacoraEstandar());
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(lee16(leeBytes(dir.filePath("v.hdr")), 44), 32767);
   EXPECT_EQ(QFileInfo(dir.filePath("v.img")).size(), 32767);
@@ -328,7 +328,7 @@ TEST(GuardarAnalyze, NumbersParsedAsStoredWhateverTheirForm) {
   QTemporaryDir dir;
   auto cubo = cuboUShort(1, 1, {{1}}, tamanos(" 0.25", "+1e-1", "2.5mm"));
   testing::internal::CaptureStdout();
-  guardarVolumenAnalyze(*cubo, dir.filePath("n.hdr"), 's');
+  guardarVolumenAnalyze(*cubo, dir.filePath("n.hdr"), 's', bitacoraEstandar());
   testing::internal::GetCapturedStdout();
   const Bytes h = leeBytes(dir.filePath("n.hdr"));
   EXPECT_EQ(leeFloat(h, 80), 0.25f);
@@ -344,7 +344,7 @@ TEST(GuardarAnalyzeFallos, SampleFileCannotBeCreated) {
   const QString ruta = dir.filePath("no/existe/v.hdr");
   testing::internal::CaptureStdout();
   try {
-    guardarVolumenAnalyze(*cubo, ruta, 's');
+    guardarVolumenAnalyze(*cubo, ruta, 's', bitacoraEstandar());
     ADD_FAILURE() << "no error";
   } catch (const ErrorEscritura& e) {
     EXPECT_EQ(e.ruta(), dir.filePath("no/existe/v.img").toStdString());
@@ -361,7 +361,7 @@ TEST(GuardarAnalyzeFallos, HeaderThatCannotBeCreatedTakesTheSampleFileWithIt) {
   auto cubo = cuboUShort(2, 2, {{1, 2, 3, 4}}, tamanos("1", "1", "1"));
   testing::internal::CaptureStdout();
   try {
-    guardarVolumenAnalyze(*cubo, dir.filePath("v.hdr"), 's');
+    guardarVolumenAnalyze(*cubo, dir.filePath("v.hdr"), 's', bitacoraEstandar());
     ADD_FAILURE() << "no error";
   } catch (const ErrorEscritura& e) {
     EXPECT_EQ(e.ruta(), dir.filePath("v.hdr").toStdString());
@@ -379,7 +379,7 @@ TEST(GuardarAnalyzeFallos, FullDiskLeavesNothingBehind) {
     auto cubo = cuboUShort(64, 64, {std::vector<uint16_t>(4096, 7)}, tamanos("1", "1", "1"));
     testing::internal::CaptureStdout();
     try {
-      guardarVolumenAnalyze(*cubo, dir.filePath("v.hdr"), 's');
+      guardarVolumenAnalyze(*cubo, dir.filePath("v.hdr"), 's', bitacoraEstandar());
       ADD_FAILURE() << "no error";
     } catch (const ErrorEscritura& e) {
       EXPECT_EQ(e.ruta(), dir.filePath(lleno).toStdString());
@@ -409,7 +409,7 @@ TEST_P(NiftiComoAnalyze, SeLeeComoSuParAnalyze) {
   QTemporaryDir dir;
   auto cubo = cuboUShort(3, 2, {{0, 1, 2, 300, 40000, 65535}, {7, 8, 9, 10, 11, 12}}, tamanos("0.5", "0.8", "2"));
   testing::internal::CaptureStdout();
-  guardarVolumenAnalyze(*cubo, dir.filePath("par.hdr"), c.letra);
+  guardarVolumenAnalyze(*cubo, dir.filePath("par.hdr"), c.letra, bitacoraEstandar());
   guardarNifti(*cubo, dir.filePath(c.nombre), c.letra);
   auto par = leerAnalyze(QStringList{dir.filePath("par.hdr")}, observadorMudo());
   auto nifti = leerAnalyze(QStringList{dir.filePath(c.nombre)}, observadorMudo());

@@ -175,7 +175,7 @@ class GuardaApertura : public ::testing::Test {
   std::string motivo(const LectorClave& lee) {
     RegistroDebug registro;
     try {
-      abreProtegido(rutas, lee);
+      abreProtegido(rutas, lee, bitacoraEstandar());
     } catch (const ErrorLectura& e) {
       EXPECT_EQ(e.ruta(), ruta(dir, "a.bin"));
       return e.motivo();
@@ -215,7 +215,7 @@ TEST_F(GuardaApertura, UnVolumenBuenoRecibeSuResumenComoCabecera) {
     EXPECT_EQ(clave, "PelixOld");
     v.display = volumen(tamanos());
     v.resumen = QStringLiteral("Información");
-  });
+  }, bitacoraEstandar());
   EXPECT_EQ(v.clave, "PelixOld");
   EXPECT_EQ(v.display->textoCabecera(), QStringLiteral("Información"));
 }

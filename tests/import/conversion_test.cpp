@@ -37,7 +37,7 @@ TEST(EscalarA16Bits, EstiraCadaCorteDesdeSusLimites) {
   s.ponCorte(dobles({100.0, 200.0, 300.0, 250.0}, 100.0, 300.0, g), 0);
   s.ponCorte(dobles({5.0, 5.0, 5.0, 5.0}, 5.0, 5.0, g), 1);
   RegistroDebug registro;
-  auto v = escalarA16Bits(s);
+  auto v = escalarA16Bits(s, bitacoraEstandar());
   EXPECT_EQ(RegistroDebug::lineas(), QStringList{QString::fromUtf8("valores del tama\xc3\xb1o del pixel     0.5  0.25  2")});
   // 65535 / 200 rounded to single precision is 327.674988…, so the top of the
   // slice is 65534, not 65535.
@@ -62,7 +62,7 @@ TEST(EscalarA16Bits, LimitesCompletosPasanSinCambio) {
   const uint16_t valores[] = {0, 1, 40000, 65535};
   std::copy(valores, valores + 4, d.get());
   c.ponCorte(std::make_unique<CorteUnsignedShort>(std::move(d), 0, 65535, g), 0);
-  EXPECT_THAT(de(escalarA16Bits(c)->corte(0)->comoUShort()), ElementsAre(0, 1, 40000, 65535));
+  EXPECT_THAT(de(escalarA16Bits(c, bitacoraEstandar())->corte(0)->comoUShort()), ElementsAre(0, 1, 40000, 65535));
 }
 
 TEST(EscalarA16Bits, CorteShortUsaSusLimitesConSigno) {
@@ -74,7 +74,7 @@ TEST(EscalarA16Bits, CorteShortUsaSusLimitesConSigno) {
   d[2] = 1000;
   c.ponCorte(std::make_unique<CorteShort>(std::move(d), -1000, 1000, g), 0);
   const float escala = float(65535.0 / 2000.0);
-  EXPECT_THAT(de(escalarA16Bits(c)->corte(0)->comoUShort()),
+  EXPECT_THAT(de(escalarA16Bits(c, bitacoraEstandar())->corte(0)->comoUShort()),
               ElementsAre(0, uint16_t(1000.0 * double(escala)), uint16_t(2000.0 * double(escala))));
 }
 
@@ -82,7 +82,7 @@ TEST(EscalarA16Bits, MuestrasFueraDeLosLimitesNoSonComportamientoIndefinido) {
   Geometria g = nuevaGeometria(1, 4);
   Cubo c(g, 1, tamanos());
   c.ponCorte(dobles({std::nan(""), 1e300, -1.0, 301.0}, 100.0, 300.0, g), 0);
-  const auto m = de(escalarA16Bits(c)->corte(0)->comoUShort());
+  const auto m = de(escalarA16Bits(c, bitacoraEstandar())->corte(0)->comoUShort());
   EXPECT_EQ(m[0], 0);
   EXPECT_EQ(m[1], 0);
   // (-1 - 100) * 327.67499 truncates to -33095, whose low 16 bits are 32441.
@@ -113,7 +113,7 @@ TEST(Conversiones, FaltaUnaClave) {
     a.erase(clave);
     Cubo c(nuevaGeometria(1, 1), 0, a);
     if (std::string(clave) != "ST") {
-      EXPECT_THROW(escalarA16Bits(c), std::out_of_range);
+      EXPECT_THROW(escalarA16Bits(c, bitacoraEstandar()), std::out_of_range);
     }
     EXPECT_THROW(invertir16Bits(c), std::out_of_range);
   }

@@ -81,13 +81,13 @@ TEST_P(ClaveDicom, ClaveDeFicheroYDeCarpeta) {
   const std::string f = ruta(dir, "f");
   GetParam().escribe(f);
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(formatoDeFichero(f), GetParam().clave);
+  EXPECT_EQ(formatoDeFichero(f, bitacoraEstandar()), GetParam().clave);
   ::testing::internal::GetCapturedStderr();
   // A folder is DICOM when its first file is, and has no key otherwise.
   const std::string esperada = GetParam().carpeta ? GetParam().carpeta
                                : std::string(GetParam().clave) == "Dicom" ? "Dicom" : "";
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(formatoDeCarpeta(dir.path()), esperada);
+  EXPECT_EQ(formatoDeCarpeta(dir.path(), bitacoraEstandar()), esperada);
   ::testing::internal::GetCapturedStderr();
 }
 

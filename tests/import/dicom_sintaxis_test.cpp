@@ -195,7 +195,7 @@ TEST_P(SintaxisDicom, DaLasMuestrasDelEquivalenteSinComprimir) {
     referencia = equivalente;
   }
 
-  EXPECT_EQ(callado([&] { return formatoDeFichero(convertido); }), "Dicom");
+  EXPECT_EQ(callado([&] { return formatoDeFichero(convertido, bitacoraEstandar()); }), "Dicom");
   const QStringList comoSerie{QString::fromStdString(convertido)}, deReferencia{QString::fromStdString(referencia)};
   const LecturaDicom leida = callado([&] { return leerSerieDicom(comoSerie, observadorMudo()); });
   const LecturaDicom esperada = callado([&] { return leerSerieDicom(deReferencia, observadorMudo()); });

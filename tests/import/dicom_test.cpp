@@ -229,13 +229,13 @@ TEST_F(SerieDicom, EspaciadoDePixelYCabecera) {
 
     float grosor = -1, pixel = -1;
     ::testing::internal::CaptureStdout();
-    EXPECT_TRUE(leerCabeceraDicom(f, grosor, pixel));
+    EXPECT_TRUE(leerCabeceraDicom(f, grosor, pixel, bitacoraEstandar()));
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(grosor, 2.0f);
     EXPECT_EQ(pixel, c.valor);
   }
   float g = 7, p = 8;
-  EXPECT_FALSE(leerCabeceraDicom(ruta(dir, "no-such.dcm"), g, p));
+  EXPECT_FALSE(leerCabeceraDicom(ruta(dir, "no-such.dcm"), g, p, bitacoraEstandar()));
   EXPECT_EQ(g, 7);
   EXPECT_EQ(p, 8);
 }

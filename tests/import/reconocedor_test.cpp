@@ -38,7 +38,7 @@ TEST_P(Reconocedor, ClaveDelContenido) {
   QTemporaryDir dir;
   const std::string f = ruta(dir, "fichero.bin");
   escribe(f, GetParam().contenido);
-  EXPECT_EQ(formatoDeFichero(f), GetParam().clave);
+  EXPECT_EQ(formatoDeFichero(f, bitacoraEstandar()), GetParam().clave);
 }
 
 Bytes jpegConTrailer() {
@@ -94,8 +94,8 @@ TEST(ReconocedorFicheros, SinFicheroEsNoFileConMensaje) {
   QTemporaryDir dir;
   const std::string falta = ruta(dir, "falta.hdr");
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(formatoDeFichero(falta), "noFile");
-  EXPECT_EQ(formatoDeFichero(dir.path().toStdString()), "noFile");
+  EXPECT_EQ(formatoDeFichero(falta, bitacoraEstandar()), "noFile");
+  EXPECT_EQ(formatoDeFichero(dir.path().toStdString(), bitacoraEstandar()), "noFile");
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_THAT(err, HasSubstr("Can't open: " + falta + "\n"));
   EXPECT_THAT(err, HasSubstr("Can't open: " + dir.path().toStdString() + "\n"));
@@ -118,10 +118,10 @@ TEST(ReconocedorFicheros, UnaListaSeReconocePorSuPrimerFichero) {
   escribe(ruta(dir, "b.tif"), conPalabra(0x49, 0x49));
   const QString a = QString::fromStdString(ruta(dir, "a.hdr"));
   const QString b = QString::fromStdString(ruta(dir, "b.tif"));
-  EXPECT_EQ(detectarFormato({a, b}), "Analyze");
-  EXPECT_EQ(detectarFormato({b, a}), "TIFF");
+  EXPECT_EQ(detectarFormato({a, b}, bitacoraEstandar()), "Analyze");
+  EXPECT_EQ(detectarFormato({b, a}, bitacoraEstandar()), "TIFF");
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(detectarFormato({}), "noFile");
+  EXPECT_EQ(detectarFormato({}, bitacoraEstandar()), "noFile");
   ::testing::internal::GetCapturedStderr();
 }
 
@@ -135,10 +135,10 @@ TEST(ReconocedorCarpetas, DicomSiElPrimerFicheroEmpiezaConOchoCeros) {
   escribe(ruta(dir, "dicom/B.dcm"), Bytes(200, 1));
   escribe(ruta(dir, "otra/a.dcm"), Bytes(200, 1));
   escribe(ruta(dir, "otra/B.dcm"), Bytes(200, 0));
-  EXPECT_EQ(formatoDeCarpeta(dir.filePath("dicom")), "Dicom");
-  EXPECT_EQ(formatoDeCarpeta(dir.filePath("otra")), "");
-  EXPECT_EQ(formatoDeCarpeta(dir.filePath("vacia")), "");
-  EXPECT_EQ(formatoDeCarpeta(dir.filePath("no-existe")), "");
+  EXPECT_EQ(formatoDeCarpeta(dir.filePath("dicom"), bitacoraEstandar()), "Dicom");
+  EXPECT_EQ(formatoDeCarpeta(dir.filePath("otra"), bitacoraEstandar()), "");
+  EXPECT_EQ(formatoDeCarpeta(dir.filePath("vacia"), bitacoraEstandar()), "");
+  EXPECT_EQ(formatoDeCarpeta(dir.filePath("no-existe"), bitacoraEstandar()), "");
 }
 
 }  // namespace

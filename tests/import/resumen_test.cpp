@@ -35,7 +35,7 @@ TEST(Resumen, Adquisicion) {
   // Channels are the slice height, projections its width.
   CuboSinograma v(nuevaGeometria(720, 64), 3, 512.5f, 1000.0f, atributos("0.1", "0.2", "0.5"));
   RegistroDebug registro;
-  EXPECT_EQ(resumenAdquisicion(v),
+  EXPECT_EQ(resumenAdquisicion(v, bitacoraEstandar()),
             "Numero de Canales: 64\nNumero de Proyecciones: 720\nCortes Seleccionados: 3\n"
             "Pixel x (mm): 0.1\nPixel y (mm): 0.2\nSlice Thickness (mm): 0.5\n"
             "Distancia foco-objeto: 512.5\nDistancia foco-detector: 1000");
@@ -67,13 +67,13 @@ TEST(Resumen, FaltaUnaClave) {
     CuboSinograma s(nuevaGeometria(1, 1), 1, 1, 1, a);
     EXPECT_THROW(resumenVolumen(v), std::out_of_range);
     EXPECT_THROW(resumenHis(v), std::out_of_range);
-    EXPECT_THROW(resumenAdquisicion(s), std::out_of_range);
+    EXPECT_THROW(resumenAdquisicion(s, bitacoraEstandar()), std::out_of_range);
   }
 }
 
 TEST(Resumen, AdquisicionNecesitaUnSinograma) {
   Cubo v(nuevaGeometria(1, 1), 1, atributos("1", "1", "1"));
-  EXPECT_THROW(resumenAdquisicion(v), std::invalid_argument);
+  EXPECT_THROW(resumenAdquisicion(v, bitacoraEstandar()), std::invalid_argument);
 }
 
 }  // namespace

@@ -240,7 +240,7 @@ TEST_P(ClavesAjenas, ClaveDelContenido) {
   QTemporaryDir dir;
   const std::string r = ruta(dir, "f");
   escribe(r, GetParam().fichero());
-  EXPECT_EQ(formatoDeFichero(r), GetParam().clave);
+  EXPECT_EQ(formatoDeFichero(r, bitacoraEstandar()), GetParam().clave);
 }
 
 Bytes conRelleno(Bytes b) {
@@ -279,7 +279,7 @@ TEST(ClavesAjenasDicom, UnPreambuloConTiffNoEsTiff) {
   std::memcpy(b.data(), tiff, 4);
   std::memcpy(b.data() + 128, "DICM", 4);
   escribe(r, b);
-  EXPECT_NE(formatoDeFichero(r), "TIFF");
+  EXPECT_NE(formatoDeFichero(r, bitacoraEstandar()), "TIFF");
 }
 
 }  // namespace
