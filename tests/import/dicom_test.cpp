@@ -451,6 +451,57 @@ TEST_F(SerieDicom, PixelDataCortoSeLeeHastaDondeLlega) {
   EXPECT_THAT(o.avisos[0], AllOf(HasSubstr("corto.dcm"), HasSubstr("4 of the 12 bytes")));
 }
 
+// A short Pixel Data is padded while the decoder's memory for the image (8
+// bytes a sample) stays within 16 MiB, or 16 times the bytes present; beyond
+// that the file is refused, named, as a corrupt header. Each side of both
+// bounds, with 16-bit samples.
+TEST_F(SerieDicom, PixelDataCortoSeRellenaMientrasSuReclamoEsCreible) {
+  struct Caso {
+    const char* nombre;
+    uint16_t filas, columnas;
+    std::size_t presentes;  // samples
+    const char* motivo;     // nullptr: read and padded
+  } const casos[] = {
+      // 16320 KiB beside 12 bytes.
+      {"bajoElMinimo", 1024, 2040, 6, nullptr},
+      // 16448 KiB beside 12 bytes.
+      {"sobreElMinimo", 1024, 2056, 6,
+       "the image claims 2056 x 1024 samples (4210688 bytes) but its Pixel Data holds only 12"},
+      // 32 MiB beside exactly its sixteenth, and two bytes fewer.
+      {"unDieciseisavo", 2048, 2048, 1u << 20, nullptr},
+      {"menosDeUnDieciseisavo", 2048, 2048, (1u << 20) - 1,
+       "the image claims 2048 x 2048 samples (8388608 bytes) but its Pixel Data holds only 2097150"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    rutas.clear();
+    ImagenDicom im;
+    im.filas = caso.filas;
+    im.columnas = caso.columnas;
+    im.pixeles.assign(caso.presentes, 7);
+    const std::string f = pon(std::string(caso.nombre) + ".dcm", im);
+    ObservadorGrabador o;
+    if (caso.motivo) {
+      try {
+        serie(o);
+        ADD_FAILURE() << "read";
+      } catch (const ErrorLectura& e) {
+        EXPECT_EQ(e.ruta(), f);
+        EXPECT_THAT(e.motivo(), HasSubstr(caso.motivo));
+      }
+      EXPECT_EQ(error, "Error reading " + f + "\n");
+      continue;
+    }
+    const LecturaDicom l = serie(o);
+    const std::vector<int> m = muestrasDe(l.cubo->corte(0));
+    ASSERT_EQ(m.size(), std::size_t(caso.filas) * caso.columnas);
+    EXPECT_EQ(std::count(m.begin(), m.end(), 7), std::ptrdiff_t(caso.presentes));
+    EXPECT_EQ(std::count(m.begin(), m.end(), 0), std::ptrdiff_t(m.size() - caso.presentes));
+    ASSERT_EQ(o.avisos.size(), 1u);
+    EXPECT_THAT(o.avisos[0], AllOf(HasSubstr(f), HasSubstr("the Pixel Data is short")));
+  }
+}
+
 // Files that give no slice: the reason, naming the file, and nothing more.
 struct CasoHostil {
   const char* nombre;
