@@ -32,7 +32,6 @@
 #include "errores.h"
 #include "observador_visor.h"
 #include "panel_resultados.h"
-#include "resultados.h"
 #include "vista_fichero.h"
 
 namespace {
@@ -794,10 +793,8 @@ void Visualizador::muestraSegmentos() {
   const bool mostrar = accionSegmentos_ && accionSegmentos_->isChecked() && resultados_ && modelo_.procesado() &&
                        modelo_.corteActual() == corteResultados_;
   if (mostrar) {
-    const EstadoVista& v = modelo_.vista();
     const auto enPantalla = [&](double x, double y) {
-      return puntoEnPantalla(QPointF(x, y), resultados_->width, resultados_->height, v.rotacion(), v.flipH() == 1,
-                             v.flipV() == 1);
+      return modelo_.puntoEnPantalla(QPointF(x, y), resultados_->width, resultados_->height);
     };
     lineas.reserve(resultados_->segments.size());
     for (const DetectedSegment& s : resultados_->segments)

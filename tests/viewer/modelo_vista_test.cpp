@@ -1,4 +1,5 @@
 // The view model on its own: no window, no Qt application.
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -140,6 +141,32 @@ TEST(ModeloVista, AnyOrientationSurvivesStepping) {
     m.avanza(1);
     EXPECT_EQ(m.corteEnPantalla().muestras, siguiente.muestras) << hecho;
   }
+}
+
+// A point of the slice lands, on the picture on display, on the sample the
+// detector saw there: for every orientation of a slice that is not square,
+// reached through the user's own turns and mirrors.
+TEST(ModeloVista, APointOfTheSliceLandsOnItsSampleInEveryOrientation) {
+  constexpr int kAncho = 5, kAlto = 3;
+  for (int rotacion = 0; rotacion < 4; ++rotacion)
+    for (bool h : {false, true})
+      for (bool v : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << rotacion << " turns, left-right " << h << ", top-bottom " << v);
+        ModeloVista m;
+        abre(m, volumen(kAncho, kAlto, 1, [](int, int i) { return i + 1; }));
+        Imagen16 buffer = m.corteEnPantalla();
+        for (int i = 0; i < rotacion; ++i) m.gira(+1, buffer);
+        if (h) m.espejaH(buffer);
+        if (v) m.espejaV(buffer);
+        const Imagen16 im = m.corteEnPantalla();
+        for (int x = 0; x < kAncho; ++x)
+          for (int y = 0; y < kAlto; ++y) {
+            const QPointF p = m.puntoEnPantalla(QPointF(x + 0.25, y + 0.75), kAncho, kAlto);
+            const int px = static_cast<int>(std::floor(p.x())), py = static_cast<int>(std::floor(p.y()));
+            ASSERT_TRUE(px >= 0 && px < im.ancho && py >= 0 && py < im.alto) << x << "," << y;
+            EXPECT_EQ(im.muestras[static_cast<std::size_t>(px * im.alto + py)], x * kAlto + y + 1) << x << "," << y;
+          }
+      }
 }
 
 TEST(ModeloVista, ALowerLimitAboveTheUpperIsRefused) {

@@ -2,11 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include <vector>
-
-#include "orientacion.h"
 
 namespace {
 
@@ -57,31 +53,4 @@ TEST(TextoCsv, HeaderThenOneLinePerSegmentInOrder) {
             "3,0.3333333333,90,12,7.5,12.25,-0.5\n"
             "0,250,0,0,0,0,0\n");
   EXPECT_EQ(textoCsv({}).toStdString(), "region,length,angle_deg,x1,y1,x2,y2\n");
-}
-
-// A point of the slice lands in the pixel the display's own turns and
-// mirrors move that pixel to, for every orientation of a slice that is not
-// square.
-TEST(PuntoEnPantalla, FollowsThePictureThroughEveryTurnAndMirror) {
-  constexpr int kAncho = 5, kAlto = 3;
-  for (int rotacion = 0; rotacion < 4; ++rotacion)
-    for (bool h : {false, true})
-      for (bool v : {false, true})
-        for (int x = 0; x < kAncho; ++x)
-          for (int y = 0; y < kAlto; ++y) {
-            Imagen16 im;
-            im.ancho = kAncho;
-            im.alto = kAlto;
-            im.muestras.assign(kAncho * kAlto, 0);
-            im.muestras[static_cast<std::size_t>(x * kAlto + y)] = 1;
-            for (int i = 0; i < rotacion; ++i) im = giraDerecha(im);
-            if (h) im = espejoHorizontal(im);
-            if (v) im = espejoVertical(im);
-            const QPointF p = puntoEnPantalla(QPointF(x + 0.25, y + 0.75), kAncho, kAlto, rotacion, h, v);
-            const int px = static_cast<int>(std::floor(p.x())), py = static_cast<int>(std::floor(p.y()));
-            ASSERT_TRUE(px >= 0 && px < im.ancho && py >= 0 && py < im.alto)
-                << rotacion << h << v << " " << x << "," << y;
-            EXPECT_EQ(im.muestras[static_cast<std::size_t>(px * im.alto + py)], 1)
-                << rotacion << h << v << " " << x << "," << y;
-          }
 }

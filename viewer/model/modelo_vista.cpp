@@ -24,6 +24,16 @@ int pasoDe(int actual, int n, int k) {
   return actual > -k - 1 ? actual + k : actual;
 }
 
+// The one order in which the view orients what it shows, the slice and the
+// points drawn over it alike: the clockwise quarter turns first, then the
+// mirrors.
+template <class Gira, class EspejaH, class EspejaV>
+void orientaComoLaVista(const EstadoVista& vista, Gira gira, EspejaH espejaH, EspejaV espejaV) {
+  for (int i = 0; i < vista.rotacion(); ++i) gira();
+  if (vista.flipH() == 1) espejaH();
+  if (vista.flipV() == 1) espejaV();
+}
+
 }  // namespace
 
 VentanaGris ModeloVista::limitesCorte(int indice) const {
@@ -129,10 +139,23 @@ Imagen16 ModeloVista::corteEnPantalla() const {
   b.alto = impar ? g->ancho() : g->alto();
   b.muestras.assign(muestras.begin(), muestras.end());
   b.muestras.resize(g->numMuestras(), 0);
-  for (int i = 0; i < vista_.rotacion(); ++i) b = giraDerecha(b);
-  if (vista_.flipH() == 1) b = espejoHorizontal(b);
-  if (vista_.flipV() == 1) b = espejoVertical(b);
+  orientaComoLaVista(
+      vista_, [&] { b = giraDerecha(b); }, [&] { b = espejoHorizontal(b); }, [&] { b = espejoVertical(b); });
   return b;
+}
+
+QPointF ModeloVista::puntoEnPantalla(QPointF p, int ancho, int alto) const {
+  // A clockwise quarter turn takes the top-left corner to the top-right:
+  // (x, y) of a W x H picture goes to (H - y, x) of the H x W one.
+  int w = ancho, h = alto;
+  orientaComoLaVista(
+      vista_,
+      [&] {
+        p = QPointF(h - p.y(), p.x());
+        std::swap(w, h);
+      },
+      [&] { p.setX(w - p.x()); }, [&] { p.setY(h - p.y()); });
+  return p;
 }
 
 bool ModeloVista::ponInferior(int v) {

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include <QPointF>
+
 #include "cubo.h"
 #include "estado_vista.h"
 #include "orientacion.h"
@@ -91,6 +93,10 @@ class ModeloVista {
   // The current slice of the working volume as displayed: turned, then
   // mirrored. Empty when there is no slice to show.
   Imagen16 corteEnPantalla() const;
+  // A point of a slice as the detector saw it (ancho x alto, the stored
+  // shape) where corteEnPantalla's picture shows it: both follow one
+  // orientation rule, so that the segments drawn over the picture stay on it.
+  QPointF puntoEnPantalla(QPointF p, int ancho, int alto) const;
 
   // ---- grey window ----
   VentanaGris ventana() const { return {vista_.inferior(), vista_.superior()}; }

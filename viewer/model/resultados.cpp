@@ -29,16 +29,3 @@ QString textoCsv(const std::vector<DetectedSegment>& segmentos) {
              QLatin1Char('\n');
   return texto;
 }
-
-QPointF puntoEnPantalla(QPointF p, int ancho, int alto, int rotacion, bool espejoH, bool espejoV) {
-  // A clockwise quarter turn takes the top-left corner to the top-right:
-  // (x, y) of a W x H picture goes to (H - y, x) of the H x W one.
-  int w = ancho, h = alto;
-  for (int i = 0; i < ((rotacion % 4) + 4) % 4; ++i) {
-    p = QPointF(h - p.y(), p.x());
-    std::swap(w, h);
-  }
-  if (espejoH) p.setX(w - p.x());
-  if (espejoV) p.setY(h - p.y());
-  return p;
-}

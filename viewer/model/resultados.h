@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include <QPointF>
 #include <QString>
 
 #include "filterresults.h"
@@ -20,8 +19,3 @@ ResumenDeteccion resumeDeteccion(const std::vector<DetectedSegment>& segmentos);
 // per segment in the given order, numbers with a point and as many digits
 // as tell them apart.
 QString textoCsv(const std::vector<DetectedSegment>& segmentos);
-
-// A point of the slice as the detector saw it (ancho x alto) where the
-// window draws it: the slice turned `rotacion` quarter turns clockwise, then
-// mirrored left-right and top-bottom as asked, as the slice on display is.
-QPointF puntoEnPantalla(QPointF p, int ancho, int alto, int rotacion, bool espejoH, bool espejoV);
