@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 
 // A folder of its own for each test that writes files, removed afterwards.
@@ -38,4 +39,14 @@ inline std::string leeFichero(const std::string& ruta) {
   std::ifstream f(ruta, std::ios::binary);
   if (!f) return "<missing>";
   return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// Every file of a folder by name, each as its bytes; empty when there is no
+// such folder.
+inline std::map<std::string, std::string> ficherosDe(const std::filesystem::path& carpeta) {
+  std::map<std::string, std::string> r;
+  if (!std::filesystem::is_directory(carpeta)) return r;
+  for (const auto& e : std::filesystem::directory_iterator(carpeta))
+    r[e.path().filename().string()] = leeFichero(e.path().string());
+  return r;
 }

@@ -34,6 +34,24 @@ class DifusionRapida : public ::testing::TestWithParam<std::tuple<Carriles, Coci
   }
   void TearDown() override { limitaCarriles(Carriles::avx512); }
   Cocientes cocientes() const { return std::get<1>(GetParam()); }
+
+  // The fast diffusion and the plain reading of one image (delta_t 0.14):
+  // as many floats, each the same, NaN where the plain one gives NaN.
+  ::testing::AssertionResult comoLaPlana(const uint16_t* imagen, Dimensiones d, int iteraciones, int opcion,
+                                         int kappa) const {
+    std::vector<float> rapida, plana;
+    {
+      Captura silencio;
+      rapida = difusionAnisotropica(estandar(), imagen, d, iteraciones, opcion, kappa, 0.14, cocientes());
+      plana = difusionAnisotropicaReferencia(estandar(), imagen, d, iteraciones, opcion, kappa, 0.14);
+    }
+    if (rapida.size() != plana.size())
+      return ::testing::AssertionFailure() << rapida.size() << " floats vs " << plana.size();
+    for (std::size_t i = 0; i < rapida.size(); ++i)
+      if (!mismoValor(rapida[i], plana[i]))
+        return ::testing::AssertionFailure() << "sample " << i << ": " << rapida[i] << " vs " << plana[i];
+    return ::testing::AssertionSuccess();
+  }
 };
 
 INSTANTIATE_TEST_SUITE_P(Juegos, DifusionRapida,
@@ -88,19 +106,9 @@ TEST_P(DifusionRapida, GivesThePlainReadingsFloatsOnRandomImagesOfOddSizes) {
       std::vector<uint16_t> imagen(n);
       // Zero patches make windows without a positive sample, hence NaN.
       for (auto& v : imagen) v = azar() % 4 == 0 ? 0 : static_cast<uint16_t>(azar());
-      const Dimensiones d{t.dim0, t.dim1};
       const int kappa = opcion == 1 ? 2000 : 300;
-      std::vector<float> rapida, plana;
-      {
-        Captura silencio;
-        rapida = difusionAnisotropica(estandar(), imagen.data(), d, 6, opcion, kappa, 0.14, cocientes());
-        plana = difusionAnisotropicaReferencia(estandar(), imagen.data(), d, 6, opcion, kappa, 0.14);
-      }
-      ASSERT_EQ(rapida.size(), plana.size());
-      for (std::size_t i = 0; i < n; ++i)
-        ASSERT_TRUE(mismoValor(rapida[i], plana[i]))
-            << t.dim0 << "x" << t.dim1 << " option " << opcion << " sample " << i << ": " << rapida[i]
-            << " vs " << plana[i];
+      ASSERT_TRUE(comoLaPlana(imagen.data(), Dimensiones{t.dim0, t.dim1}, 6, opcion, kappa))
+          << t.dim0 << "x" << t.dim1 << " option " << opcion;
     }
   }
 }
@@ -174,16 +182,7 @@ TEST_P(DifusionRapida, FullWindowsBesideZerosGiveThePlainReadingsFloats) {
   // wherever a row's blocks meet, some zero lies just past one and is seen
   // by a single window of it.
   for (int j = 0; j < d.dim1; ++j) imagen[static_cast<std::size_t>(20 + 3 * j) * d.dim1 + j] = 0;
-  for (int opcion : {1, 2}) {
-    Captura silencio;
-    const std::vector<float> rapida =
-        difusionAnisotropica(estandar(), imagen.data(), d, 4, opcion, 2000, 0.14, cocientes());
-    const std::vector<float> plana =
-        difusionAnisotropicaReferencia(estandar(), imagen.data(), d, 4, opcion, 2000, 0.14);
-    ASSERT_EQ(rapida.size(), plana.size());
-    for (std::size_t i = 0; i < rapida.size(); ++i)
-      ASSERT_TRUE(mismoValor(rapida[i], plana[i])) << "option " << opcion << " sample " << i;
-  }
+  for (int opcion : {1, 2}) ASSERT_TRUE(comoLaPlana(imagen.data(), d, 4, opcion, 2000)) << "option " << opcion;
 }
 
 // The kinds of window each take a path of their own: none positive (the air
@@ -233,19 +232,9 @@ TEST_P(DifusionRapida, GivesThePlainReadingsFloatsOnEveryKindOfScene) {
   };
   for (const Escena& e : escenas) {
     for (int opcion : {1, 2}) {
-      for (int kappa : {2000, 30}) {
-        std::vector<float> rapida, plana;
-        {
-          Captura silencio;
-          rapida = difusionAnisotropica(estandar(), e.muestras.data(), d, 5, opcion, kappa, 0.14, cocientes());
-          plana = difusionAnisotropicaReferencia(estandar(), e.muestras.data(), d, 5, opcion, kappa, 0.14);
-        }
-        ASSERT_EQ(rapida.size(), plana.size());
-        for (std::size_t i = 0; i < n; ++i)
-          ASSERT_TRUE(mismoValor(rapida[i], plana[i]))
-              << e.nombre << ", option " << opcion << ", kappa " << kappa << ", sample " << i << ": " << rapida[i]
-              << " vs " << plana[i];
-      }
+      for (int kappa : {2000, 30})
+        ASSERT_TRUE(comoLaPlana(e.muestras.data(), d, 5, opcion, kappa))
+            << e.nombre << ", option " << opcion << ", kappa " << kappa;
     }
   }
 }

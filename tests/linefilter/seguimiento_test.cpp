@@ -58,14 +58,6 @@ struct Resultado {
   bool detenida = false;
 };
 
-std::map<std::string, std::string> ficherosDe(const std::filesystem::path& carpeta) {
-  std::map<std::string, std::string> r;
-  if (!std::filesystem::is_directory(carpeta)) return r;
-  for (const auto& e : std::filesystem::directory_iterator(carpeta))
-    r[e.path().filename().string()] = leeFichero(e.path().string());
-  return r;
-}
-
 // One run in `carpeta`; with `pararEn`, the follower asks the run to stop
 // when that stage reports that many steps done (a negative count: all of
 // them).
