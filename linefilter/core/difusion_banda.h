@@ -180,6 +180,11 @@ class BandaDifusion {
   // each) go to the library one by one; more, and the whole block is taken
   // again in double-precision lanes, which costs about as much.
   static constexpr int kPocasDudosas = 16;
+  // A block with more than this many doubtful conductions (a quarter) has
+  // the next kAmpliasSeguidas taken over the whole range from the start.
+  static constexpr int kMuchasDudosas = 64, kAmpliasSeguidas = 3;
+  // Where counts change, a block's sums are taken this many samples apart.
+  static constexpr std::ptrdiff_t kCuarto = 16;
 
   BandaDifusion(const PasoDifusion& paso) : d_(paso), anterior_(paso.n1), actual_(paso.n1) {}
 
@@ -252,15 +257,16 @@ class BandaDifusion {
     // the samples. A window without a positive sample makes NaN fluxes,
     // vouched for. Returns how many are not. (The GNU spelling of
     // always_inline: the standard one is not applied to a lambda's call.)
-    const auto flujos = [&](std::ptrdiff_t j, Divisor cuentaN, auto llena) __attribute__((always_inline)) {
-      constexpr bool kLlena = decltype(llena)::value;
+    const auto flujos = [&](std::ptrdiff_t j, Divisor cuentaN, auto llena, auto amplia)
+                            __attribute__((always_inline)) {
+      constexpr bool kLlena = decltype(llena)::value, kAmplia = decltype(amplia)::value;
       const auto v = [](float x) { return kLlena ? x : positivo(x); };
       const float c = v(m[j]);
       bool s, e, se, sw;
-      fS[j] = flujoRapido<kExp, false, !kLlena>(v(abajo[j]) - c, cuentaN, kappa, s);
-      fE[j] = flujoRapido<kExp, false, !kLlena>(v(m[j + 1]) - c, cuentaN, kappa, e);
-      fSE[j] = flujoRapido<kExp, false, !kLlena>(v(abajo[j + 1]) - c, cuentaN, kappa, se);
-      fSW[j] = flujoRapido<kExp, false, !kLlena>(v(abajo[j - 1]) - c, cuentaN, kappa, sw);
+      fS[j] = flujoRapido<kExp, kAmplia, !kLlena>(v(abajo[j]) - c, cuentaN, kappa, s);
+      fE[j] = flujoRapido<kExp, kAmplia, !kLlena>(v(m[j + 1]) - c, cuentaN, kappa, e);
+      fSE[j] = flujoRapido<kExp, kAmplia, !kLlena>(v(abajo[j + 1]) - c, cuentaN, kappa, se);
+      fSW[j] = flujoRapido<kExp, kAmplia, !kLlena>(v(abajo[j - 1]) - c, cuentaN, kappa, sw);
       return !s + !e + !se + !sw;
     };
     // Block by block, so that the few fluxes taken again are looked for
@@ -295,26 +301,39 @@ class BandaDifusion {
           igual &= (arriba[j] == primera) & (m[j] == primera) & (abajo[j] == primera);
         if (igual) return rellena(9.0f, 0.0f);
       }
-      int dudosas = 0;
-      if (llenas) {
-        const Divisor nueve = divisorCuenta(9.0f);
+      const auto pasada = [&](auto amplia) __attribute__((always_inline)) {
+        int dudosas = 0;
+        if (llenas) {
+          const Divisor nueve = divisorCuenta(9.0f);
 #pragma GCC ivdep
-        for (std::ptrdiff_t j = b; j < fin; ++j) {
-          cuenta[j] = 9.0f;
-          dudosas += flujos(j, nueve, std::true_type{});
-        }
-      } else {
+          for (std::ptrdiff_t j = b; j < fin; ++j) {
+            cuenta[j] = 9.0f;
+            dudosas += flujos(j, nueve, std::true_type{}, amplia);
+          }
+        } else {
 #pragma GCC ivdep
-        for (std::ptrdiff_t j = b; j < fin; ++j) {
-          const float n = static_cast<float>((arriba[j - 1] > 0.0f) + (arriba[j] > 0.0f) + (arriba[j + 1] > 0.0f) +
-                                             (m[j - 1] > 0.0f) + (m[j] > 0.0f) + (m[j + 1] > 0.0f) +
-                                             (abajo[j - 1] > 0.0f) + (abajo[j] > 0.0f) + (abajo[j + 1] > 0.0f));
-          cuenta[j] = n;
-          dudosas += flujos(j, divisorCuenta(n), std::false_type{});
+          for (std::ptrdiff_t j = b; j < fin; ++j) {
+            const float n = static_cast<float>((arriba[j - 1] > 0.0f) + (arriba[j] > 0.0f) + (arriba[j + 1] > 0.0f) +
+                                               (m[j - 1] > 0.0f) + (m[j] > 0.0f) + (m[j + 1] > 0.0f) +
+                                               (abajo[j - 1] > 0.0f) + (abajo[j] > 0.0f) + (abajo[j + 1] > 0.0f));
+            cuenta[j] = n;
+            dudosas += flujos(j, divisorCuenta(n), std::false_type{}, amplia);
+          }
         }
-      }
+        return dudosas;
+      };
+      // After a block that left many fluxes doubtful, as noisy and
+      // high-contrast slices do, the next few are taken over the whole
+      // range at once: the first pass would leave most of theirs doubtful
+      // too, and taking them again would cost it on top.
+      const bool amplia = kExp && amplias_ > 0;
+      const int dudosas = amplia ? pasada(std::true_type{}) : pasada(std::false_type{});
+      if (amplia)
+        --amplias_;
+      else if (dudosas > kMuchasDudosas)
+        amplias_ = kAmpliasSeguidas;
       if (dudosas == 0) return;
-      if (dudosas > kPocasDudosas) {
+      if (!amplia && dudosas > kPocasDudosas) {
         int quedan = 0;
 #pragma GCC ivdep
         for (std::ptrdiff_t j = b; j < fin; ++j) {
@@ -404,7 +423,9 @@ class BandaDifusion {
     const auto dudosa = [&](std::ptrdiff_t j, float v) __attribute__((always_inline)) {
       return (v != v) & (cuenta[j] != 0.0f) & (m[j] == m[j]);
     };
-    enBloques(n1, [&](std::ptrdiff_t b, std::ptrdiff_t fin) __attribute__((always_inline)) {
+    // The samples b ... fin - 1 when every window is empty, or when every
+    // neighbour counts alike; false, having written nothing, otherwise.
+    const auto sencillas = [&](std::ptrdiff_t b, std::ptrdiff_t fin) __attribute__((always_inline)) {
       int distintas = !hayAnterior, vacias = 1;
       for (std::ptrdiff_t j = b; j < fin; ++j) {
         const float n = cuenta[j];
@@ -414,15 +435,17 @@ class BandaDifusion {
       }
       if (vacias) {
         std::fill(salida + b, salida + fin, std::numeric_limits<float>::quiet_NaN());
-        return;
+        return true;
       }
-      if (!distintas) {
+      if (distintas) return false;
 #pragma GCC ivdep
-        for (std::ptrdiff_t j = b; j < fin; ++j)
-          salida[j] = actualizada(m[j], -fSArriba[j], fS[j], -fE[j - 1], fE[j], -fSWArriba[j + 1], fSE[j], fSW[j],
-                                  -fSEArriba[j - 1], wy, wx, wd, dt);
-        return;
-      }
+      for (std::ptrdiff_t j = b; j < fin; ++j)
+        salida[j] = actualizada(m[j], -fSArriba[j], fS[j], -fE[j - 1], fE[j], -fSWArriba[j + 1], fSE[j], fSW[j],
+                                -fSEArriba[j - 1], wy, wx, wd, dt);
+      return true;
+    };
+    // The samples b ... fin - 1 where some neighbour counts otherwise.
+    const auto mezcladas = [&](std::ptrdiff_t b, std::ptrdiff_t fin) __attribute__((always_inline)) {
       int dudosas = 0;
 #pragma GCC ivdep
       for (std::ptrdiff_t j = b; j < fin; ++j) {
@@ -457,12 +480,24 @@ class BandaDifusion {
         const float fNW = hacia(hayAnterior && cuentaArriba[j - 1] == n, fSEArriba[j - 1], arriba[j - 1]);
         salida[j] = actualizada(m[j], fN, fS[j], fW, fE[j], fNE, fSE[j], fSW[j], fNW, wy, wx, wd, dt);
       }
+    };
+    // A block that is neither is taken a quarter at a time: the edge of a
+    // zero region, where counts change, spoils only the quarters it
+    // touches, and the others keep the plain sum.
+    enBloques(n1, [&](std::ptrdiff_t b, std::ptrdiff_t fin) __attribute__((always_inline)) {
+      if (sencillas(b, fin)) return;
+      for (std::ptrdiff_t c = b; c < fin; c += kCuarto) {
+        const std::ptrdiff_t hasta = std::min(fin, c + kCuarto);
+        if (!sencillas(c, hasta)) mezcladas(c, hasta);
+      }
     });
   }
 
   PasoDifusion d_;
   Adelante anterior_, actual_;
   uint64_t deLaBiblioteca_ = 0;
+  // How many blocks more are taken over the whole range from the start.
+  int amplias_ = 0;
 };
 
 // The rows of one iteration with FMA: the count quotients without the
