@@ -278,12 +278,18 @@ class BandaDifusion {
       // every flux is NaN; where every sample the windows hold is one and
       // the same positive value, as in a flat region, every difference is
       // +0 and so is every flux.
-      int llenas = 1, igual = 1;
+      // The block's windows together cover columns b - 1 ... fin of the
+      // three rows: each sample there is read once, the two outer columns
+      // apart, so that the loop keeps the block's length.
+      const auto positivos = [&](std::ptrdiff_t j) __attribute__((always_inline)) {
+        return (arriba[j] > 0.0f) + (m[j] > 0.0f) + (abajo[j] > 0.0f);
+      };
+      const int bordes = positivos(b - 1) + positivos(fin);
+      int llenas = bordes == 6, alguna = bordes > 0, igual = 1;
       const float primera = m[b];
       for (std::ptrdiff_t j = b; j < fin; ++j) {
-        llenas &= (arriba[j - 1] > 0.0f) & (arriba[j] > 0.0f) & (arriba[j + 1] > 0.0f) & (m[j - 1] > 0.0f) &
-                  (m[j] > 0.0f) & (m[j + 1] > 0.0f) & (abajo[j - 1] > 0.0f) & (abajo[j] > 0.0f) &
-                  (abajo[j + 1] > 0.0f);
+        llenas &= (arriba[j] > 0.0f) & (m[j] > 0.0f) & (abajo[j] > 0.0f);
+        alguna |= (arriba[j] > 0.0f) | (m[j] > 0.0f) | (abajo[j] > 0.0f);
         igual &= m[j] == primera;
       }
       const auto rellena = [&](float n, float flujo) __attribute__((always_inline)) {
@@ -292,11 +298,8 @@ class BandaDifusion {
           fS[j] = fE[j] = fSE[j] = fSW[j] = flujo;
         }
       };
-      if (!llenas) {
-        int alguna = 0;
-        for (std::ptrdiff_t j = b - 1; j <= fin; ++j) alguna |= (arriba[j] > 0.0f) | (m[j] > 0.0f) | (abajo[j] > 0.0f);
-        if (!alguna) return rellena(0.0f, std::numeric_limits<float>::quiet_NaN());
-      } else if (igual) {
+      if (!alguna) return rellena(0.0f, std::numeric_limits<float>::quiet_NaN());
+      if (llenas && igual) {
         for (std::ptrdiff_t j = b - 1; j <= fin; ++j)
           igual &= (arriba[j] == primera) & (m[j] == primera) & (abajo[j] == primera);
         if (igual) return rellena(9.0f, 0.0f);
@@ -426,13 +429,18 @@ class BandaDifusion {
     // The samples b ... fin - 1 when every window is empty, or when every
     // neighbour counts alike; false, having written nothing, otherwise.
     const auto sencillas = [&](std::ptrdiff_t b, std::ptrdiff_t fin) __attribute__((always_inline)) {
-      int distintas = !hayAnterior, vacias = 1;
+      // Every sample counts as its neighbours do exactly when the counts of
+      // columns b - 1 ... fin - 1 of this row and b - 1 ... fin of the row
+      // above are all one, and it is not 0.
+      const float n = cuenta[b];
+      int iguales = 1, arribaIguales = 1;
       for (std::ptrdiff_t j = b; j < fin; ++j) {
-        const float n = cuenta[j];
-        distintas |= (n == 0.0f) | (cuenta[j - 1] != n) | (cuentaArriba[j] != n) | (cuentaArriba[j + 1] != n) |
-                     (cuentaArriba[j - 1] != n);
-        vacias &= n == 0.0f;
+        iguales &= cuenta[j] == n;
+        arribaIguales &= cuentaArriba[j] == n;
       }
+      const bool vacias = iguales && n == 0.0f;
+      const bool distintas = !hayAnterior || !iguales || !arribaIguales || n == 0.0f || cuenta[b - 1] != n ||
+                             cuentaArriba[b - 1] != n || cuentaArriba[fin] != n;
       if (vacias) {
         std::fill(salida + b, salida + fin, std::numeric_limits<float>::quiet_NaN());
         return true;
