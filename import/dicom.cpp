@@ -20,6 +20,8 @@
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcmetinf.h>
+#include <dcmtk/dcmdata/dcuid.h>
 #include <dcmtk/dcmdata/dcxfer.h>
 #include <dcmtk/dcmimgle/dcmimage.h>
 #include <dcmtk/oflog/oflog.h>
@@ -72,6 +74,16 @@ std::string carga(const std::string& fichero, DcmFileFormat& ff) {
     if (c.bad()) return "the deflated data set cannot be loaded as DICOM (" + aTexto(c) + ")";
     return {};
   }
+  // The toolkit reads a meta header by its group length, past an element
+  // of another group where the walk above ends, and would inflate a
+  // deflated data set it finds that way itself, trusting its values'
+  // lengths. Its own reading of the header says whether it would.
+  DcmFileFormat cabecera;
+  OFString sintaxis;
+  if (cabecera.loadFile(fichero.c_str(), EXS_Unknown, EGL_noChange, 4096, ERM_metaOnly).good() &&
+      cabecera.getMetaInfo()->findAndGetOFString(DCM_TransferSyntaxUID, sintaxis).good() &&
+      sintaxis == UID_DeflatedExplicitVRLittleEndianTransferSyntax)
+    return "the deflated data set cannot be found past the meta header";
   const OFCondition c = ff.loadFile(fichero.c_str(), EXS_Unknown, EGL_noChange, 4096, ERM_autoDetect);
   if (c.bad()) return "the file cannot be loaded as DICOM (" + aTexto(c) + ")";
   return {};

@@ -558,6 +558,22 @@ void escribeDesinfladoLargo(const std::string& r) {
   escribe(r, b);
 }
 
+// The same behind a meta header led by its group length, with an element of
+// another group before the transfer syntax: a walk of group 0002 ends there,
+// while the toolkit reads the header by its length, finds the deflated syntax
+// and would inflate the data set itself.
+void escribeDesinfladoTrasOtroGrupo(const std::string& r) {
+  escribeDesinfladoLargo(r);
+  Bytes b = leeTodo(r);
+  const Bytes otro = {0x02, 0xB9, 0x03, 0x00, 'U', 'I', 8, 0, '1', '.', '2', '.', '3', '.', '4', 0};
+  const std::size_t uid = 8 + std::string("1.2.840.10008.1.2.1.99").size();
+  Bytes longitud = {0x02, 0x00, 0x00, 0x00, 'U', 'L', 4, 0, 0, 0, 0, 0};
+  pon32(longitud, 8, static_cast<uint32_t>(otro.size() + uid));
+  longitud.insert(longitud.end(), otro.begin(), otro.end());
+  b.insert(b.begin() + 132, longitud.begin(), longitud.end());
+  escribe(r, b);
+}
+
 TEST_P(DicomHostil, UnErrorClaroQueNombraElFichero) {
   QTemporaryDir dir;
   const std::string f = ruta(dir, "h.dcm");
@@ -608,6 +624,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "claims 2000000000 frames of 3 x 2 samples"},
         CasoHostil{"longitud desinflada mayor que el fichero", escribeDesinfladoLargo,
                    "the deflated data set cannot be loaded as DICOM"},
+        CasoHostil{"desinflado tras otro grupo", escribeDesinfladoTrasOtroGrupo,
+                   "the deflated data set cannot be found"},
         CasoHostil{"desinflado danado",
                    [](const std::string& r) {
                      escribeDesinfladoLargo(r);
