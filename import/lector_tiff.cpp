@@ -193,6 +193,21 @@ void leeRgba(Tiff& t, const std::string& ruta, uint32_t w, uint32_t h, Observado
   usa(raster.get());
 }
 
+// A picture's pixels (x, y), x < ancho and y < alto, into a slice's columns
+// (sample x * altoCorte + y), a square of pixels at a time: straight down
+// the columns, a tall picture's rows would each bring a cache line in for
+// one pixel.
+template <class Pixel>
+void aColumnas(int ancho, int alto, int altoCorte, double* destino, Pixel pixel) {
+  constexpr int kLado = 64;
+  for (int x0 = 0; x0 < ancho; x0 += kLado)
+    for (int y0 = 0; y0 < alto; y0 += kLado)
+      for (int x = x0; x < std::min(ancho, x0 + kLado); ++x) {
+        double* columna = destino + std::size_t(x) * std::size_t(altoCorte);
+        for (int y = y0; y < std::min(alto, y0 + kLado); ++y) columna[y] = pixel(x, y);
+      }
+}
+
 }  // namespace
 
 LecturaTiff leerTiffPaginas(const QStringList& ficheros, ObservadorLectura& observador) {
@@ -260,21 +275,17 @@ LecturaTiff leerTiffPaginas(const QStringList& ficheros, ObservadorLectura& obse
         leeRgba(t, nombre, w, h, observador, [&](const uint32_t* raster) {
           // Row 0 at the top, columns from the right: the element at row y,
           // column w - 1 - x is the picture's pixel (x, y).
-          for (int x = 0; x < anchoComun; ++x) {
-            const uint32_t* columna = raster + (w - 1 - uint32_t(x));
-            double* destino = muestras.get() + std::size_t(x) * alto;
-            for (int y = 0; y < altoComun; ++y) destino[y] = double(columna[std::size_t(y) * w] & 0xFFFFu);
-          }
+          aColumnas(anchoComun, altoComun, alto, muestras.get(), [&](int x, int y) {
+            return double(raster[std::size_t(y) * w + (w - 1 - uint32_t(x))] & 0xFFFFu);
+          });
         });
       } else {
         std::vector<double> valores(std::size_t(w) * h, 0.0);
         if (!leeGris(t.get(), w, h, p, valores.data()))
           observador.aviso(nombre, "the picture is damaged" + t.motivo() +
                                        "; it is read up to the damage, the rest is 0");
-        for (int x = 0; x < anchoComun; ++x) {
-          double* destino = muestras.get() + std::size_t(x) * alto;
-          for (int y = 0; y < altoComun; ++y) destino[y] = valores[std::size_t(y) * w + x];
-        }
+        aColumnas(anchoComun, altoComun, alto, muestras.get(),
+                  [&](int x, int y) { return valores[std::size_t(y) * w + x]; });
       }
       if (w != anchoT || h != altoT) avisoTamanoDistinto(observador, nombre, int(w), int(h), ancho, alto);
       // A float volume is shown by its values over the whole volume: its
