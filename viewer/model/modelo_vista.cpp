@@ -15,10 +15,10 @@ int grisEn(int v, VentanaGris w) {
   return std::isfinite(p) ? static_cast<int>(p) : 0;
 }
 
-// The step rule of one volume: taken whole or not at all.
 // A tiny picture is enlarged at most this much, well below the zoom limit.
 constexpr double kAumentoMaximo = 16.0;
 
+// The step rule of one volume: taken whole or not at all.
 int pasoDe(int actual, int n, int k) {
   if (k > 0) return actual < n - k ? actual + k : actual;
   return actual > -k - 1 ? actual + k : actual;
