@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <zlib.h>
 
 #include "apertura.h"
@@ -548,7 +550,7 @@ void escribeDesinfladoLargo(const std::string& r) {
   ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
   comprimidos.resize(z.total_out);
   deflateEnd(&z);
-  const std::string sintaxis = "1.2.840.10008.1.2.1.99";
+  const std::string sintaxis = UID_DeflatedExplicitVRLittleEndianTransferSyntax;
   Bytes b(128, 0);
   for (char c : std::string("DICM")) b.push_back(static_cast<unsigned char>(c));
   const Bytes uid = {0x02, 0x00, 0x10, 0x00, 'U', 'I', static_cast<unsigned char>(sintaxis.size()), 0};
@@ -566,7 +568,7 @@ void escribeDesinfladoTrasOtroGrupo(const std::string& r) {
   escribeDesinfladoLargo(r);
   Bytes b = leeTodo(r);
   const Bytes otro = {0x02, 0xB9, 0x03, 0x00, 'U', 'I', 8, 0, '1', '.', '2', '.', '3', '.', '4', 0};
-  const std::size_t uid = 8 + std::string("1.2.840.10008.1.2.1.99").size();
+  const std::size_t uid = 8 + std::strlen(UID_DeflatedExplicitVRLittleEndianTransferSyntax);
   Bytes longitud = {0x02, 0x00, 0x00, 0x00, 'U', 'L', 4, 0, 0, 0, 0, 0};
   pon32(longitud, 8, static_cast<uint32_t>(otro.size() + uid));
   longitud.insert(longitud.end(), otro.begin(), otro.end());
